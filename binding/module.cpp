@@ -1,0 +1,37 @@
+// The Python module `_zorbel`: registers PythonLineTokenizer and its methods.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "zorbel/python_line_tokenizer.hpp"
+
+namespace py = pybind11;
+using zorbel::PythonLineTokenizer;
+
+PYBIND11_MODULE(_zorbel, m) {
+    m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
+
+    py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
+        .def(py::init<>())
+        .def("tokenize", &PythonLineTokenizer::tokenize, "Tokenize a single line of Python code")
+        .def("format_tokens", &PythonLineTokenizer::format_tokens,
+             "Format tokens by prepending delimiters based on Black-like spacing heuristics")
+        .def("join_tokens", &PythonLineTokenizer::join_tokens,
+             "Join tokens into a valid Python code line using Black-like heuristics. "
+             "If skip_formatting is true, assume tokens are already formatted.",
+             py::arg("tokens"), py::arg("widths") = std::vector<std::int32_t>{},
+             py::arg("justifications") = std::vector<char>{},
+             py::arg("skip_formatting") = false)
+        .def("tokens_match", &PythonLineTokenizer::tokens_match,
+             "Compare two token vectors using wildcards for identifiers, strings, and numerics")
+        .def("is_oneline_statement", &PythonLineTokenizer::is_oneline_statement,
+             "Check if a line is an oneline statement", py::arg("tokens"))
+        .def("reformat_buffer", &PythonLineTokenizer::reformat_buffer,
+             "Reformat a code buffer, grouping lines with matching token patterns and "
+             "indentation into blocks and aligning them into evn columns.",
+             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false)
+        .def("reformat_lines", &PythonLineTokenizer::reformat_lines,
+             "Reformat a code buffer (given as a vector of lines) by grouping lines with "
+             "matching token patterns and indentation into blocks and aligning them into "
+             "columns.",
+             py::arg("lines"), py::arg("add_fmt_tag") = false, py::arg("debug") = false);
+}

@@ -1,0 +1,32 @@
+// Shared types of the zorbel core: token classes and the per-line record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorbel {
+
+using TokenList = std::vector<std::string>;
+
+// The class of one token. Identifiers, strings and numbers are wildcards in
+// line patterns; everything else (keywords, operators, punctuation, comments)
+// is matched by its text.
+enum class TokenClass : std::uint8_t {
+    Identifier = 0,
+    String = 1,
+    Number = 2,
+    Other = 3,
+};
+
+// One input line as the reformat driver sees it.
+struct LineRecord {
+    std::int32_t line_number = 0;      // 0-based position in the input
+    std::string text;                  // the line, byte for byte
+    std::string indent;                // leading spaces and tabs
+    std::string content;               // the line after `indent`
+    TokenList tokens;                  // tokenize(content), empty when blank
+    std::vector<std::string> pattern;  // "STR", "ID", "NUM" or the token text
+};
+
+}  // namespace zorbel

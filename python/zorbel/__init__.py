@@ -1,0 +1,1 @@
+"""zorbel: line up Python code into columns."""
