@@ -1,0 +1,38 @@
+"""Property: for every program generated from Python's grammar that compiles,
+the reformatted program compiles to the same AST, with and without fences."""
+
+import ast
+import warnings
+
+from hypothesis import HealthCheck, given, settings
+import hypothesmith
+import pytest
+
+import _zorbel
+
+tok = _zorbel.PythonLineTokenizer()
+
+
+def dump(source):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        try:
+            return ast.dump(ast.parse(source))
+        except (SyntaxError, ValueError, MemoryError, RecursionError):
+            return None
+
+
+@pytest.mark.filterwarnings("ignore::SyntaxWarning")
+@settings(
+    max_examples=200,
+    deadline=None,
+    suppress_health_check=[HealthCheck.too_slow, HealthCheck.filter_too_much, HealthCheck.data_too_large],
+)
+@given(hypothesmith.from_grammar())
+def test_generated_programs_keep_their_ast(source):
+    reference = dump(source)
+    if reference is None:
+        return
+    for add_fmt_tag in (False, True):
+        output = tok.reformat_buffer(source, add_fmt_tag)
+        assert dump(output) == reference, (add_fmt_tag, source, output)
