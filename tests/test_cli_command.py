@@ -279,6 +279,33 @@ def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
 
 
 @pytest.mark.parametrize(
+    "table, flags, opening",
+    [
+        ("fence-style = 'black'", [], "# fmt: off"),
+        ("fence-style = 'black'", ["--fence-style", "module"], "#             fmt: off"),
+        ("fence-style = 'module'", ["--fence-style", "black"], "# fmt: off"),
+    ],
+)
+def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, opening):
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\nfences = true\n{table}\n")
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel(*flags, "a.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    closing = opening.replace("off", "on")
+    assert (tmp_path / "a.py").read_text() == f"{opening}\n{ALIGNED}{closing}\n"
+
+
+def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
+    # The aligner fences a one-line compound statement even without --fences.
+    source = "def f(x):\n    if x: return 1\n    return 2\n"
+    (tmp_path / "a.py").write_text(source)
+    result = run_zorbel("--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode())
+    assert result.stdout.decode() == (
+        "def f(x):\n    # fmt: off\n    if x: return 1\n    # fmt: on\n    return 2\n"
+    )
+
+
+@pytest.mark.parametrize(
     "table, message",
     [
         ("fences = 'yes'", "fences must be a bool"),

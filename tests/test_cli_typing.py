@@ -98,3 +98,8 @@ def test_mypy_accepts_correct_use_and_rejects_wrong_use(tmp_path):
     assert bad.returncode == 1
     assert 'Unexpected keyword argument "arg0"' in bad.stdout
     assert "Too many positional arguments" in bad.stdout
+
+
+def test_the_package_type_checks_strictly(tmp_path):
+    result = run_mypy_tool("mypy", "--strict", "-p", "zorbel", cwd=tmp_path)
+    assert result.returncode == 0, result.stdout

@@ -57,7 +57,13 @@ def align_text(text: str, filename: str, options: Options) -> str:
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
     if tree is not None and result != text:
-        safety.check_equivalent(tree, result, filename)
+        try:
+            safety.check_equivalent(tree, result, filename)
+        except RecursionError:
+            raise AlignError(
+                "too deeply nested to check that the result is the same program "
+                "(--fast skips the check)"
+            ) from None
     return result
 
 

@@ -8,7 +8,7 @@ from __future__ import annotations
 
 import ast
 import warnings
-from typing import Iterator, Optional, Tuple
+from typing import Iterator, List, Optional, Tuple
 
 
 class ParseError(Exception):
@@ -77,6 +77,32 @@ def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
     return None
 
 
+def same_tree(a: ast.AST, b: ast.AST) -> bool:
+    """Whether two trees are equal, positions aside.
+
+    An explicit stack instead of recursion: faster than comparing two
+    `ast.dump` strings, and deep trees do not hit the recursion limit.
+    """
+    stack: List[Tuple[object, object]] = [(a, b)]
+    pop, push, extend = stack.pop, stack.append, stack.extend
+    while stack:
+        x, y = pop()
+        kind = type(x)
+        if kind is not type(y):
+            return False
+        if kind is list:
+            assert isinstance(x, list) and isinstance(y, list)
+            if len(x) != len(y):
+                return False
+            extend(zip(x, y))
+        elif isinstance(x, ast.AST):
+            for name in x._fields:
+                push((getattr(x, name, None), getattr(y, name, None)))
+        elif x != y:
+            return False
+    return True
+
+
 def _line_of(node: object, fallback: int) -> int:
     line = getattr(node, "lineno", None)
     return line if isinstance(line, int) else fallback
@@ -90,7 +116,7 @@ def check_equivalent(source_tree: ast.AST, result: str, filename: str) -> None:
         raise EquivalenceError(
             exc.line, exc.line, f"the aligned code does not parse: {exc.message}"
         ) from None
-    if ast.dump(source_tree) == ast.dump(result_tree):
+    if same_tree(source_tree, result_tree):
         return
     found = _first_difference(source_tree, result_tree)
     node_a, node_b = found if found is not None else (None, None)
