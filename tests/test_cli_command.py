@@ -61,6 +61,19 @@ def test_rewrite_keeps_permissions_and_leaves_no_temporary_file(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["tool.py"]
 
 
+def test_symlinked_file_stays_a_link(tmp_path):
+    (tmp_path / "real").mkdir()
+    real = tmp_path / "real" / "a.py"
+    real.write_text(SOURCE)
+    link = tmp_path / "link.py"
+    link.symlink_to(real)
+    result = run_zorbel("link.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert link.is_symlink()
+    assert real.read_text() == ALIGNED
+    assert sorted(p.name for p in (tmp_path / "real").iterdir()) == ["a.py"]
+
+
 @pytest.mark.parametrize(
     "flags, expected_err",
     [

@@ -83,3 +83,18 @@ def test_entry_function_aligns_stdin_in_process(tmp_path, monkeypatch, capsysbin
     monkeypatch.setattr(sys, "stdin", FakeStdin)
     assert cli.main(["-"]) == 0
     assert capsysbinary.readouterr().out == ALIGNED.encode()
+
+
+def test_a_failed_write_leaves_the_file_and_no_temporary(target, monkeypatch, capsys):
+    from zorbel import source_io
+
+    def refuse(src, dst):
+        raise OSError(28, "No space left on device")
+
+    monkeypatch.setattr(source_io.os, "replace", refuse)
+    assert cli.main(["mod.py"]) == 123
+    assert target.read_text() == PROGRAM
+    assert sorted(p.name for p in target.parent.iterdir()) == ["mod.py"]
+    assert "error: cannot format mod.py: cannot write: No space left on device" in (
+        capsys.readouterr().err
+    )

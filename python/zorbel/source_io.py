@@ -84,7 +84,9 @@ def write_file_atomically(path: str, data: bytes) -> None:
     """Replace `path` by `data` so that a reader sees either all or nothing.
 
     The temporary file takes the permission bits of the file it replaces.
+    A symbolic link stays a link: the file it points to is replaced.
     """
+    path = os.path.realpath(path)
     folder = os.path.dirname(os.path.abspath(path))
     try:
         mode = os.stat(path).st_mode & 0o7777
