@@ -204,18 +204,22 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         if pyproject is not None:
             settings = read_config(pyproject)
             report.detail(f"using settings from {pyproject}")
-        exclude_text = args.exclude if args.exclude is not None else settings.get(
-            "exclude", DEFAULT_EXCLUDES)
-        extend_text = args.extend_exclude if args.extend_exclude is not None else \
-            settings.get("extend_exclude")
+
+        def setting(name: str, default: Any) -> Any:
+            # An option given on the command line wins over pyproject.toml.
+            given = getattr(args, name)
+            return given if given is not None else settings.get(name, default)
+
+        exclude_text = setting("exclude", DEFAULT_EXCLUDES)
+        extend_text = setting("extend_exclude", None)
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
     except (ConfigError, ValueError) as exc:
         report.error(str(exc))
         return EXIT_USAGE
 
-    fences = args.fences if args.fences is not None else settings.get("fences", False)
-    fence_style = args.fence_style or settings.get("fence_style", "module")
+    fences = bool(setting("fences", False))
+    fence_style = str(setting("fence_style", "module"))
     mode = "diff" if args.diff else "check" if args.check else "write"
     options = Options(mode=mode, fences=fences, fence_style=fence_style, fast=args.fast)
 
