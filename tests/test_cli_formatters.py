@@ -13,7 +13,6 @@ from pathlib import Path
 
 import pytest
 
-import _zorbel
 import zorbel
 
 from cli_helpers import BIN, SOURCE, run_zorbel
