@@ -1,25 +1,14 @@
 """Property: for every program generated from Python's grammar that compiles,
 the reformatted program compiles to the same AST, with and without fences."""
 
-import ast
-import warnings
-
 from hypothesis import HealthCheck, given, settings
 import hypothesmith
 import pytest
 
 import _zorbel
+from safe_corpus import ast_dump as dump
 
 tok = _zorbel.PythonLineTokenizer()
-
-
-def dump(source):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        try:
-            return ast.dump(ast.parse(source))
-        except (SyntaxError, ValueError, MemoryError, RecursionError):
-            return None
 
 
 @pytest.mark.filterwarnings("ignore::SyntaxWarning")
