@@ -317,6 +317,9 @@ def report(res: dict) -> str:
     out.append(f"peak RSS reformatting {peak['buffer_bytes'] / MB:.0f} MB: "
                f"{peak['peak_rss'] / MB:.0f} MB = {peak['peak_multiple']:.2f} x the buffer's UTF-8 size "
                f"(before the call {peak['rss_before_call'] / MB:.0f} MB; {peak['method']})")
+    out.append(f"  of which the input str holds {peak['buffer_str_bytes'] / MB:.0f} MB and the output str "
+               f"{peak['output_str_bytes'] / MB:.0f} MB (a str takes 1, 2 or 4 bytes per character, "
+               f"by its widest character)")
     lin = res["linearity"]
     out.append(f"linearity: t(100 MB) / t(1 MB) = {lin['ratio']:.1f}   "
                + "  ".join(f"{p['size_mb']}MB:{p['median_s']:.3f}s" for p in res["scaling"]))
