@@ -1,9 +1,10 @@
-# Set-up, demo and tests. Everything lands in .venv, made with Python 3.10.
+# Set-up, demo, tests, benchmark and sanitizer runs. Everything lands in .venv,
+# made with Python 3.10 (the sanitized build in .venv-asan).
 VENV    ?= .venv
 PY      := $(VENV)/bin/python
 SAMPLE  ?= examples/sample.py
 
-.PHONY: demo test install venv clean
+.PHONY: demo test install venv clean bench fuzz test-asan
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -20,5 +21,20 @@ demo: install
 test: install
 	$(PY) -m pytest -q
 
+# Throughput, memory and linearity figures: prints a table, writes
+# benchmarks/results.json and benchmarks/scaling.png.
+bench: install
+	$(PY) -m pip install --quiet matplotlib
+	$(PY) benchmarks/throughput.py
+
+# The libFuzzer target over the C++ core under ASan and UBSan, for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
+
+# The whole test suite against the module built with ASan and UBSan.
+test-asan:
+	scripts/test-asan.sh
+
 clean:
-	rm -rf build $(VENV)
+	rm -rf build $(VENV) .venv-asan

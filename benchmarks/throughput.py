@@ -1,0 +1,407 @@
+"""Throughput, memory and linearity of zorbel, measured through the Python API.
+
+Input: every ``.py`` file of the running interpreter's standard library, read
+as text with its declared encoding, called file by file (the main figure), and
+one 100 MB buffer made by repeating that corpus.
+
+Every figure is the median of several repeats. Time is the process's CPU
+time (user + system): on an idle machine it equals the wall-clock time, and on
+a shared one it is not inflated by other processes (wall-clock times are kept
+in the JSON too). The repeats of the file-by-file figures are interleaved (one
+pass of each, then the next round), so that a burst of load on the machine
+spreads over all of them instead of one.
+
+Prints one table and writes the same figures as JSON (``results.json``), plus
+a plot of time against input size (``scaling.png``) when matplotlib is there.
+
+    python benchmarks/throughput.py [--repeats 5] [--json PATH] [--plot PATH]
+"""
+
+from __future__ import annotations
+
+import argparse
+import gc
+import io
+import json
+import os
+import platform
+import random
+import statistics
+import subprocess
+import sys
+import sysconfig
+import time
+import tokenize
+from pathlib import Path
+
+import _zorbel
+
+HERE = Path(__file__).resolve().parent
+MB = 1_000_000
+BIG_SIZE = 100 * MB
+SCALING_SIZES_MB = (1, 2, 5, 10, 20, 50, 100)
+
+
+# --------------------------------------------------------------------------
+# Corpus
+
+
+def stdlib_files() -> list[Path]:
+    root = Path(sysconfig.get_paths()["stdlib"])
+    return sorted(p for p in root.rglob("*.py") if "site-packages" not in p.parts)
+
+
+def load_corpus() -> tuple[list[str], int]:
+    """The text of every stdlib file that decodes; and how many did not."""
+    texts, skipped = [], 0
+    for path in stdlib_files():
+        try:
+            with tokenize.open(path) as f:
+                texts.append(f.read())
+        except (SyntaxError, UnicodeDecodeError, OSError):
+            skipped += 1
+    return texts, skipped
+
+
+def line_count(text: str) -> int:
+    """Lines as reformat_buffer sees them: a final line feed opens no new line."""
+    n = text.count("\n")
+    return n if text.endswith("\n") or not text else n + 1
+
+
+def utf8_size(text: str) -> int:
+    return len(text.encode("utf-8", "surrogatepass"))
+
+
+def big_buffer(texts: list[str], size: int) -> str:
+    """The corpus, shuffled once with a fixed seed and repeated, cut at the
+    last line feed at or before `size` UTF-8 bytes. Shuffling makes every
+    prefix a mix of the whole corpus, so sizes compare like with like."""
+    order = list(texts)
+    random.Random(0).shuffle(order)
+    parts, total = [], 0
+    while total < size:
+        for t in order:
+            parts.append(t)
+            total += utf8_size(t)
+            if total >= size:
+                break
+    data = "".join(parts).encode("utf-8")
+    del parts
+    cut = data.rfind(b"\n", 0, size) + 1
+    return data[:cut].decode("utf-8")
+
+
+# --------------------------------------------------------------------------
+# Timing
+
+
+def timed(fn, wall: list[float] | None = None) -> float:
+    """CPU seconds of one call of `fn`; its wall-clock seconds go to `wall`."""
+    gc.collect()
+    gc.disable()
+    try:
+        w0, c0 = time.perf_counter(), time.process_time()
+        fn()
+        c1, w1 = time.process_time(), time.perf_counter()
+    finally:
+        gc.enable()
+    if wall is not None:
+        wall.append(w1 - w0)
+    return c1 - c0
+
+
+def make_cases(texts: list[str]):
+    """(key, label, zorbel?, callable) for every file-by-file figure."""
+    z = _zorbel.PythonLineTokenizer()
+    reformat_buffer = z.reformat_buffer
+    reformat_lines = z.reformat_lines
+    tok = z.tokenize
+    split_files = [t[:-1].split("\n") if t.endswith("\n") else t.split("\n") for t in texts]
+    all_lines = [line for lines in split_files for line in lines]
+    tokenize_errors = [0]
+
+    def rb_plain():
+        for t in texts:
+            reformat_buffer(t)
+
+    def rb_fenced():
+        for t in texts:
+            reformat_buffer(t, True)
+
+    def rl_plain():
+        for lines in split_files:
+            reformat_lines(lines)
+
+    def tokenize_lines():
+        for line in all_lines:
+            tok(line)
+
+    def encode_decode():
+        for t in texts:
+            t.encode("utf-8").decode("utf-8")
+
+    def split_join():
+        for t in texts:
+            "\n".join(t.split("\n"))
+
+    def tokenize_module():
+        errors = 0
+        for t in texts:
+            try:
+                for _ in tokenize.generate_tokens(io.StringIO(t).readline):
+                    pass
+            except (tokenize.TokenError, IndentationError, SyntaxError):
+                errors += 1
+        tokenize_errors[0] = errors
+
+    cases = [
+        ("reformat_buffer", "reformat_buffer", True, rb_plain),
+        ("reformat_buffer_fenced", "reformat_buffer, add_fmt_tag", True, rb_fenced),
+        ("reformat_lines", "reformat_lines (pre-split)", True, rl_plain),
+        ("tokenize", "tokenize, every line", True, tokenize_lines),
+        ("floor_encode_decode", "floor: encode + decode", False, encode_decode),
+        ("floor_split_join", "floor: split + join", False, split_join),
+        ("stdlib_tokenize", "stdlib tokenize module", False, tokenize_module),
+    ]
+    return cases, tokenize_errors
+
+
+def measure_files(texts: list[str], repeats: int) -> tuple[dict, int]:
+    cases, tokenize_errors = make_cases(texts)
+    times: dict[str, list[float]] = {key: [] for key, *_ in cases}
+    walls: dict[str, list[float]] = {key: [] for key, *_ in cases}
+    for r in range(repeats):
+        for key, _, _, fn in cases:
+            times[key].append(timed(fn, walls[key]))
+        print(f"  round {r + 1}/{repeats} done", file=sys.stderr, flush=True)
+    results = {}
+    for key, label, is_zorbel, _ in cases:
+        results[key] = {"label": label, "zorbel": is_zorbel, "seconds": times[key],
+                        "median_s": statistics.median(times[key]),
+                        "wall_seconds": walls[key], "median_wall_s": statistics.median(walls[key])}
+    return results, tokenize_errors[0]
+
+
+def measure_scaling(texts: list[str], repeats: int) -> list[dict]:
+    """reformat_buffer over one buffer of each size, largest last."""
+    z = _zorbel.PythonLineTokenizer()
+    points = []
+    for size_mb in SCALING_SIZES_MB:
+        buf = big_buffer(texts, size_mb * MB)
+        n = repeats if size_mb >= 20 else max(repeats, 15)
+        walls: list[float] = []
+        runs = [timed(lambda: z.reformat_buffer(buf), walls) for _ in range(n)]
+        points.append({"size_mb": size_mb, "bytes": utf8_size(buf), "lines": line_count(buf),
+                       "seconds": runs, "median_s": statistics.median(runs),
+                       "wall_seconds": walls, "median_wall_s": statistics.median(walls)})
+        print(f"  scaling {size_mb} MB done", file=sys.stderr, flush=True)
+        del buf
+    return points
+
+
+# --------------------------------------------------------------------------
+# Peak memory, measured in a fresh process
+
+
+def read_status(field: str) -> int:
+    """A VmHWM/VmRSS style field of /proc/self/status, in bytes."""
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    raise KeyError(field)
+
+
+def peak_child() -> None:
+    """Builds the 100 MB buffer, resets the peak resident size, reformats the
+    buffer once and prints the figures as JSON."""
+    texts, _ = load_corpus()
+    buf = big_buffer(texts, BIG_SIZE)
+    del texts
+    gc.collect()
+    size = utf8_size(buf)
+    z = _zorbel.PythonLineTokenizer()
+    z.tokenize("x = 1")  # the module's first-use tables, outside the figure
+    try:
+        with open("/proc/self/clear_refs", "w") as f:
+            f.write("5")  # resets VmHWM to the current resident size
+        method = "VmHWM after clear_refs"
+    except OSError:
+        method = "ru_maxrss (includes building the buffer)"
+    rss_before = read_status("VmRSS")
+    out = z.reformat_buffer(buf)
+    peak = read_status("VmHWM")
+    if method.startswith("ru_maxrss"):
+        import resource
+        peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    rss_after = read_status("VmRSS")
+    print(json.dumps({
+        "buffer_bytes": size, "buffer_str_bytes": sys.getsizeof(buf),
+        "output_str_bytes": sys.getsizeof(out),
+        "rss_before_call": rss_before, "rss_after_call": rss_after,
+        "peak_rss": peak, "peak_multiple": peak / size, "method": method,
+    }))
+
+
+def measure_peak() -> dict:
+    proc = subprocess.run([sys.executable, __file__, "--peak-child"], capture_output=True,
+                          text=True, check=True)
+    return json.loads(proc.stdout.strip().splitlines()[-1])
+
+
+# --------------------------------------------------------------------------
+# Report
+
+
+def plot(points: list[dict], path: Path) -> bool:
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        print("matplotlib is not installed: no plot (make bench installs it)", file=sys.stderr)
+        return False
+    xs = [p["bytes"] / MB for p in points]
+    ys = [p["median_s"] for p in points]
+    per_mb = points[0]["median_s"] / (points[0]["bytes"] / MB)
+    fig, ax = plt.subplots(figsize=(6.4, 4.2), dpi=110)
+    ax.plot([0, xs[-1]], [0, per_mb * xs[-1]], "--", color="grey", linewidth=1,
+            label="linear from the 1 MB point")
+    ax.plot(xs, ys, "o-", label="reformat_buffer")
+    ax.set_xlabel("input size (MB of UTF-8)")
+    ax.set_ylabel("CPU time (s, median)")
+    ax.set_title(f"zorbel reformat_buffer, Python {platform.python_version()}")
+    ax.set_xlim(left=0)
+    ax.set_ylim(bottom=0)
+    ax.grid(True, alpha=0.3)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(path)
+    plt.close(fig)
+    return True
+
+
+def report(res: dict) -> str:
+    files = res["files"]
+    corpus = res["corpus"]
+    mb, lines = corpus["bytes"] / MB, corpus["lines"]
+    tok_mbs = mb / files["stdlib_tokenize"]["median_s"]
+    floor_mbs = mb / files["floor_encode_decode"]["median_s"]
+    out = []
+    out.append(f"zorbel throughput, Python {res['python']} on {res['machine']}")
+    out.append(f"corpus: {corpus['files']} stdlib files, {mb:.1f} MB, {lines:,} lines "
+               f"({corpus['skipped']} undecodable files left out); median of "
+               f"{res['repeats']} repeats of the process's CPU time")
+    out.append(f"wall-clock / CPU time = {res['wall_over_cpu']:.2f} (1.00 on an idle machine)")
+    out.append("")
+    head = f"{'figure':<34}{'median s':>10}{'MB/s':>10}{'lines/s':>13}{'x tokenize':>12}{'floor/this':>12}"
+    out.append(head)
+    out.append("-" * len(head))
+
+    def row(label, seconds, nbytes, nlines, is_zorbel):
+        mbs = nbytes / MB / seconds
+        ratio = f"{mbs / tok_mbs:.1f}" if is_zorbel else ""
+        floor = f"{floor_mbs / mbs:.1f}" if is_zorbel else ""
+        out.append(f"{label:<34}{seconds:>10.3f}{mbs:>10.1f}{nlines / seconds:>13,.0f}{ratio:>12}{floor:>12}")
+
+    out.append("file by file:")
+    for key, f in files.items():
+        row("  " + f["label"], f["median_s"], corpus["bytes"], lines, f["zorbel"])
+    big = res["scaling"][-1]
+    out.append("one buffer:")
+    row(f"  reformat_buffer, {big['bytes'] / MB:.0f} MB", big["median_s"], big["bytes"],
+        big["lines"], True)
+    out.append("")
+    peak = res["peak_memory"]
+    out.append(f"peak RSS reformatting {peak['buffer_bytes'] / MB:.0f} MB: "
+               f"{peak['peak_rss'] / MB:.0f} MB = {peak['peak_multiple']:.2f} x the buffer's UTF-8 size "
+               f"(before the call {peak['rss_before_call'] / MB:.0f} MB; {peak['method']})")
+    out.append(f"  of which the input str holds {peak['buffer_str_bytes'] / MB:.0f} MB and the output str "
+               f"{peak['output_str_bytes'] / MB:.0f} MB (a str takes 1, 2 or 4 bytes per character, "
+               f"by its widest character)")
+    lin = res["linearity"]
+    out.append(f"linearity: t(100 MB) / t(1 MB) = {lin['ratio']:.1f}   "
+               + "  ".join(f"{p['size_mb']}MB:{p['median_s']:.3f}s" for p in res["scaling"]))
+    t = res["targets"]
+    out.append("")
+    out.append("targets: reformat_buffer >= 100 MB/s: {}  >= 25 x tokenize: {}  peak <= 6 x: {}  "
+               "linearity <= 110: {}".format(*("yes" if t[k] else "NO" for k in
+                                              ("mb_per_s", "vs_tokenize", "peak", "linear"))))
+    if res["stdlib_tokenize_errors"]:
+        out.append(f"(the tokenize module stopped early on {res['stdlib_tokenize_errors']} files)")
+    return "\n".join(out)
+
+
+def main() -> None:
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--repeats", type=int, default=5)
+    ap.add_argument("--json", type=Path, default=HERE / "results.json")
+    ap.add_argument("--plot", type=Path, default=HERE / "scaling.png")
+    ap.add_argument("--peak-child", action="store_true", help=argparse.SUPPRESS)
+    args = ap.parse_args()
+    if args.peak_child:
+        peak_child()
+        return
+
+    started = time.perf_counter()
+    texts, skipped = load_corpus()
+    corpus = {"files": len(texts), "skipped": skipped,
+              "bytes": sum(utf8_size(t) for t in texts),
+              "lines": sum(line_count(t) for t in texts)}
+    print(f"corpus: {corpus['files']} files, {corpus['bytes'] / MB:.1f} MB", file=sys.stderr)
+
+    files, tokenize_errors = measure_files(texts, args.repeats)
+    for f in files.values():
+        f["mb_per_s"] = corpus["bytes"] / MB / f["median_s"]
+        f["lines_per_s"] = corpus["lines"] / f["median_s"]
+    tok_mbs = files["stdlib_tokenize"]["mb_per_s"]
+    floor_mbs = files["floor_encode_decode"]["mb_per_s"]
+    for f in files.values():
+        if f["zorbel"]:
+            f["x_stdlib_tokenize"] = f["mb_per_s"] / tok_mbs
+            f["encode_decode_floor_over_this"] = floor_mbs / f["mb_per_s"]
+
+    scaling = measure_scaling(texts, args.repeats)
+    del texts
+    gc.collect()
+    peak = measure_peak()
+
+    first, last = scaling[0], scaling[-1]
+    linearity = {"ratio": last["median_s"] / first["median_s"],
+                 "ratio_per_byte": (last["median_s"] / last["bytes"]) / (first["median_s"] / first["bytes"])}
+    big = {"bytes": last["bytes"], "lines": last["lines"], "median_s": last["median_s"],
+           "mb_per_s": last["bytes"] / MB / last["median_s"],
+           "lines_per_s": last["lines"] / last["median_s"]}
+    rb = files["reformat_buffer"]
+    res = {
+        "python": platform.python_version(),
+        "implementation": platform.python_implementation(),
+        "machine": f"{platform.machine()}, {os.cpu_count()} cpus",
+        "repeats": args.repeats,
+        "corpus": corpus,
+        "files": files,
+        "buffer_100mb": big,
+        "scaling": scaling,
+        "linearity": linearity,
+        "peak_memory": peak,
+        "stdlib_tokenize_errors": tokenize_errors,
+        "wall_over_cpu": sum(f["median_wall_s"] for f in files.values())
+        / sum(f["median_s"] for f in files.values()),
+        "targets": {
+            "mb_per_s": rb["mb_per_s"] >= 100,
+            "vs_tokenize": rb["x_stdlib_tokenize"] >= 25,
+            "peak": peak["peak_multiple"] <= 6,
+            "linear": linearity["ratio"] <= 110,
+        },
+    }
+    res["plot"] = str(args.plot) if plot(scaling, args.plot) else None
+    res["wall_seconds"] = time.perf_counter() - started
+    args.json.write_text(json.dumps(res, indent=2) + "\n")
+    print(report(res))
+    print(f"\nwrote {args.json}" + (f" and {args.plot}" if res["plot"] else "")
+          + f" in {res['wall_seconds']:.0f} s")
+
+
+if __name__ == "__main__":
+    main()
