@@ -1,9 +1,11 @@
-#include <array>
-#include <string_view>
+#include "lexical/oneline_statement.hpp"
 
+#include <array>
+
+#include "lexical/token_views.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
-namespace zorbel {
+namespace zorbel::lexical {
 
 namespace {
 
@@ -17,8 +19,8 @@ const std::array<std::string_view, 7>& compound_keywords() {
 
 }  // namespace
 
-bool PythonLineTokenizer::is_oneline_statement(const TokenList& tokens) const {
-    if (tokens.empty()) return false;
+bool is_oneline_statement(const std::string_view* tokens, std::size_t n) {
+    if (n == 0) return false;
     bool opens = false;
     for (std::string_view keyword : compound_keywords()) {
         if (tokens[0] == keyword) {
@@ -28,14 +30,21 @@ bool PythonLineTokenizer::is_oneline_statement(const TokenList& tokens) const {
     }
     if (!opens) return false;
 
-    const std::size_t n = tokens.size();
     for (std::size_t j = 1; j < n; ++j) {
         if (tokens[j] != ":") continue;
         if (j == n - 1) return false;
-        const std::string& body = tokens[j + 1];
+        const std::string_view body = tokens[j + 1];
         return body.empty() || body[0] != '#';
     }
     return false;
+}
+
+}  // namespace zorbel::lexical
+
+namespace zorbel {
+
+bool PythonLineTokenizer::is_oneline_statement(const TokenList& tokens) const {
+    return lexical::is_oneline_statement(lexical::token_views(tokens).data(), tokens.size());
 }
 
 }  // namespace zorbel

@@ -1,7 +1,5 @@
 #include "lexical/tokenizer.hpp"
 
-#include <array>
-
 #include "lexical/char_class.hpp"
 #include "lexical/string_scan.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
@@ -10,15 +8,31 @@ namespace zorbel::lexical {
 
 namespace {
 
-// Multi-character operators, tried in this order. "..." comes first and no
-// two-character entry is a prefix of another, so the first match is the
-// longest one.
-const std::array<std::string_view, 18>& multi_char_operators() {
-    static const std::array<std::string_view, 18> operators = {
-        "...", "==", "!=", "<=", ">=", "//", "**", "->", "+=",
-        "-=",  "*=", "/=", "%=", "&=", "|=", "^=", ">>", "<<",
-    };
-    return operators;
+// Length of the multi-character operator at the start of `rest`, 0 if none.
+// The operators are "...", "==", "!=", "<=", ">=", "//", "**", "->", "+=",
+// "-=", "*=", "/=", "%=", "&=", "|=", "^=", ">>" and "<<"; no two-character
+// one is a prefix of another and "..." is the only three-character one, so
+// the first byte picks at most two candidates and the match is the longest.
+std::size_t multi_char_operator(std::string_view rest) {
+    if (rest.size() < 2) return 0;
+    const char a = rest[0];
+    const char b = rest[1];
+    switch (a) {
+        case '.': return rest.size() >= 3 && b == '.' && rest[2] == '.' ? 3 : 0;
+        case '=':
+        case '!':
+        case '+':
+        case '%':
+        case '&':
+        case '|':
+        case '^': return b == '=' ? 2 : 0;
+        case '<':
+        case '>':
+        case '/':
+        case '*': return b == '=' || b == a ? 2 : 0;
+        case '-': return b == '=' || b == '>' ? 2 : 0;
+        default: return 0;
+    }
 }
 
 }  // namespace
@@ -63,13 +77,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
                 ++end;
             }
         } else {
-            const std::string_view rest = line.substr(pos);
-            for (std::string_view op : multi_char_operators()) {
-                if (rest.size() >= op.size() && rest.compare(0, op.size(), op) == 0) {
-                    end = pos + op.size();
-                    break;
-                }
-            }
+            const std::size_t op = multi_char_operator(line.substr(pos));
+            if (op != 0) end = pos + op;
         }
         out.push_back(line.substr(pos, end - pos));
         pos = end;
