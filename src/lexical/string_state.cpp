@@ -1,5 +1,6 @@
 #include "lexical/string_state.hpp"
 
+#include <array>
 #include <cstddef>
 
 #include "lexical/char_class.hpp"
@@ -7,6 +8,13 @@
 namespace zorbel::lexical {
 
 namespace {
+
+// Bytes that change the state of a scan of code: a comment, a quote, a backslash.
+constexpr std::array<bool, 256> kCodeStops = [] {
+    std::array<bool, 256> t{};
+    t['#'] = t['\\'] = t['"'] = t['\''] = true;
+    return t;
+}();
 
 // Scans the body of the open string from `i`. Returns the position past its
 // closing quote and clears `state`, or returns a position at or past the
@@ -45,6 +53,8 @@ LineStrings scan_line_strings(std::string_view line, StringState& state) {
     std::size_t i = 0;
     if (state.inside()) i = scan_body(line, 0, state);
     while (!state.inside() && i < n) {
+        while (i < n && !kCodeStops[static_cast<unsigned char>(line[i])]) ++i;
+        if (i == n) break;
         const char c = line[i];
         if (c == '#') return result;
         if (is_quote(static_cast<unsigned char>(c))) {
