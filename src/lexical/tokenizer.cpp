@@ -1,5 +1,7 @@
 #include "lexical/tokenizer.hpp"
 
+#include <algorithm>
+
 #include "lexical/char_class.hpp"
 #include "lexical/string_scan.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
@@ -39,6 +41,9 @@ std::size_t multi_char_operator(std::string_view rest) {
 
 void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
     const std::size_t n = line.size();
+    // No line has more tokens than bytes: room for them all at once, so no
+    // reallocation within the scan (growing at least twofold).
+    if (out.capacity() - out.size() < n) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
     std::size_t pos = 0;
     while (pos < n) {
         const unsigned char c = static_cast<unsigned char>(line[pos]);
@@ -48,7 +53,7 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
             continue;
         }
         if (c == '#') {
-            out.push_back(line.substr(pos));
+            out.emplace_back(line.data() + pos, n - pos);
             return;
         }
 
@@ -61,7 +66,7 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
         }
         if (quote != n) {
             const std::size_t end = scan_string_end(line, quote);
-            out.push_back(line.substr(pos, end - pos));
+            out.emplace_back(line.data() + pos, (end < n ? end : n) - pos);
             if (end >= n) return;
             pos = end;
             continue;
@@ -80,7 +85,7 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
             const std::size_t op = multi_char_operator(line.substr(pos));
             if (op != 0) end = pos + op;
         }
-        out.push_back(line.substr(pos, end - pos));
+        out.emplace_back(line.data() + pos, end - pos);
         pos = end;
     }
 }
@@ -91,7 +96,6 @@ namespace zorbel {
 
 TokenList PythonLineTokenizer::tokenize(const std::string& line) const {
     std::vector<std::string_view> views;
-    views.reserve(line.size() / 3 + 1);
     lexical::tokenize_views(line, views);
     return TokenList(views.begin(), views.end());
 }

@@ -29,8 +29,13 @@ void LineGrouper::add(std::string_view line) {
                           after_continuation_;
     after_continuation_ = s.ends_with_continuation;
 
-    const lexical::FmtMarker marker =
-        s.begins_in_string ? lexical::FmtMarker::None : lexical::fmt_marker(line);
+    std::size_t p = 0;
+    while (p < line.size() && is_space_or_tab(line[p])) ++p;
+
+    // Only a comment line can be a marker.
+    const lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
+                                          ? lexical::FmtMarker::None
+                                          : lexical::fmt_marker(line);
     const bool protect = in_fmt_off_ || marker != lexical::FmtMarker::None;
     if (marker == lexical::FmtMarker::Off) in_fmt_off_ = true;
     if (marker == lexical::FmtMarker::On) in_fmt_off_ = false;
@@ -46,8 +51,6 @@ void LineGrouper::add(std::string_view line) {
         return;
     }
 
-    std::size_t p = 0;
-    while (p < line.size() && is_space_or_tab(line[p])) ++p;
     if (p == line.size()) {  // blank
         close_group();
         out_.line({});
@@ -60,7 +63,8 @@ void LineGrouper::add(std::string_view line) {
     m.text = line;
     m.indent = line.substr(0, p);
     m.body = layout::rtrim_view(line.substr(p));
-    m.length = layout::rtrim_view(line).size();
+    // The indent is blank, so a line whose body is empty trims to nothing.
+    m.length = m.body.empty() ? 0 : p + m.body.size();
     m.first = tokens_.size();
     lexical::tokenize_views(m.body, tokens_);
     m.count = tokens_.size() - m.first;

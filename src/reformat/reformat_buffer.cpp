@@ -28,9 +28,9 @@ void for_each_line(std::string_view code, F&& f) {
 // Equal to joining, with a line feed after each, the lines that
 // reformat_lines returns for the lines of `code`; written straight into the
 // result, one group at a time.
-std::string PythonLineTokenizer::reformat_buffer(const std::string& code,
-                                                 bool add_fmt_tag,
-                                                 bool debug) const {
+std::string PythonLineTokenizer::reformat_text(std::string_view code,
+                                               bool add_fmt_tag,
+                                               bool debug) const {
     std::string text;
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text);
@@ -40,6 +40,12 @@ std::string PythonLineTokenizer::reformat_buffer(const std::string& code,
     // The trace comes after every line has been analysed.
     if (debug) for_each_line(code, reformat::write_trace_line);
     return text;
+}
+
+std::string PythonLineTokenizer::reformat_buffer(const std::string& code,
+                                                 bool add_fmt_tag,
+                                                 bool debug) const {
+    return reformat_text(code, add_fmt_tag, debug);
 }
 
 }  // namespace zorbel
