@@ -25,7 +25,7 @@ public:
     void line(std::string_view a, std::string_view b = {}) {
         std::string& s = open();
         s.append(a);
-        s.append(b);
+        if (!b.empty()) s.append(b);
         close();
     }
 

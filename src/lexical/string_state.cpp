@@ -1,20 +1,13 @@
 #include "lexical/string_state.hpp"
 
-#include <array>
 #include <cstddef>
 
+#include "lexical/byte_search.hpp"
 #include "lexical/char_class.hpp"
 
 namespace zorbel::lexical {
 
 namespace {
-
-// Bytes that change the state of a scan of code: a comment, a quote, a backslash.
-constexpr std::array<bool, 256> kCodeStops = [] {
-    std::array<bool, 256> t{};
-    t['#'] = t['\\'] = t['"'] = t['\''] = true;
-    return t;
-}();
 
 // Scans the body of the open string from `i`. Returns the position past its
 // closing quote and clears `state`, or returns a position at or past the
@@ -23,6 +16,8 @@ std::size_t scan_body(std::string_view line, std::size_t i, StringState& state) 
     const std::size_t n = line.size();
     const char q = state.quote;
     while (i < n) {
+        i = find_either(line, i, static_cast<unsigned char>(q), '\\');
+        if (i >= n) break;
         const char c = line[i];
         if (c == '\\') {
             i += 2;
@@ -53,7 +48,8 @@ LineStrings scan_line_strings(std::string_view line, StringState& state) {
     std::size_t i = 0;
     if (state.inside()) i = scan_body(line, 0, state);
     while (!state.inside() && i < n) {
-        while (i < n && !kCodeStops[static_cast<unsigned char>(line[i])]) ++i;
+        // Only a comment, a quote or a backslash changes the state.
+        i = find_any_of4(line, i, '#', '\\', '"', '\'');
         if (i == n) break;
         const char c = line[i];
         if (c == '#') return result;

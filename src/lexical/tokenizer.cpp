@@ -1,6 +1,6 @@
 #include "lexical/tokenizer.hpp"
 
-#include <algorithm>
+#include <vector>
 
 #include "lexical/char_class.hpp"
 #include "lexical/string_scan.hpp"
@@ -39,11 +39,9 @@ std::size_t multi_char_operator(std::string_view rest) {
 
 }  // namespace
 
-void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
+std::size_t tokenize_views(std::string_view line, std::string_view* out) {
     const std::size_t n = line.size();
-    // No line has more tokens than bytes: room for them all at once, so no
-    // reallocation within the scan (growing at least twofold).
-    if (out.capacity() - out.size() < n) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+    std::string_view* const first = out;
     std::size_t pos = 0;
     while (pos < n) {
         const unsigned char c = static_cast<unsigned char>(line[pos]);
@@ -53,8 +51,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
             continue;
         }
         if (c == '#') {
-            out.emplace_back(line.data() + pos, n - pos);
-            return;
+            *out++ = std::string_view(line.data() + pos, n - pos);
+            return static_cast<std::size_t>(out - first);
         }
 
         std::size_t quote = n;
@@ -66,8 +64,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
         }
         if (quote != n) {
             const std::size_t end = scan_string_end(line, quote);
-            out.emplace_back(line.data() + pos, (end < n ? end : n) - pos);
-            if (end >= n) return;
+            *out++ = std::string_view(line.data() + pos, (end < n ? end : n) - pos);
+            if (end >= n) return static_cast<std::size_t>(out - first);
             pos = end;
             continue;
         }
@@ -85,9 +83,10 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
             const std::size_t op = multi_char_operator(line.substr(pos));
             if (op != 0) end = pos + op;
         }
-        out.emplace_back(line.data() + pos, end - pos);
+        *out++ = std::string_view(line.data() + pos, end - pos);
         pos = end;
     }
+    return static_cast<std::size_t>(out - first);
 }
 
 }  // namespace zorbel::lexical
@@ -95,8 +94,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
 namespace zorbel {
 
 TokenList PythonLineTokenizer::tokenize(const std::string& line) const {
-    std::vector<std::string_view> views;
-    lexical::tokenize_views(line, views);
+    std::vector<std::string_view> views(line.size());
+    views.resize(lexical::tokenize_views(line, views.data()));
     return TokenList(views.begin(), views.end());
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "layout/trim.hpp"
+#include "lexical/byte_search.hpp"
 #include "lexical/fmt_markers.hpp"
 #include "lexical/python_token_joins.hpp"
 #include "lexical/tokenizer.hpp"
@@ -11,8 +12,6 @@
 namespace zorbel::reformat {
 
 namespace {
-
-bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view without_final_cr(std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -29,8 +28,7 @@ void LineGrouper::add(std::string_view line) {
                           after_continuation_;
     after_continuation_ = s.ends_with_continuation;
 
-    std::size_t p = 0;
-    while (p < line.size() && is_space_or_tab(line[p])) ++p;
+    const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
 
     // Only a comment line can be a marker.
     const lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
@@ -66,8 +64,8 @@ void LineGrouper::add(std::string_view line) {
     // The indent is blank, so a line whose body is empty trims to nothing.
     m.length = m.body.empty() ? 0 : p + m.body.size();
     m.first = tokens_.size();
-    lexical::tokenize_views(m.body, tokens_);
-    m.count = tokens_.size() - m.first;
+    m.count = lexical::tokenize_views(m.body, tokens_.make_room(m.body.size()));
+    tokens_.commit(m.count);
 
     if (!group_.empty() && !joins_group(group_.front(), m)) {
         close_group();
@@ -88,26 +86,32 @@ bool LineGrouper::joins_group(const Member& first, const Member& m) const {
 }
 
 void LineGrouper::close_group() {
-    if (group_.empty()) return;
     const std::size_t n = group_.size();
+    if (n == 0) return;
 
-    // Python tokens split across tokens matter only where lines are rebuilt.
-    joins_.clear();
-    for (Member& m : group_) {
-        m.join_first = joins_.size();
-        if (n > 1) lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, joins_);
-        m.join_count = joins_.size() - m.join_first;
+    if (n == 1) {
+        const Member& m = group_.front();
+        const layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first, m.count, nullptr, 0};
+        layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
+    } else {
+        // Python tokens split across tokens matter only where lines are rebuilt.
+        joins_.clear();
+        for (Member& m : group_) {
+            m.join_first = joins_.size();
+            lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, joins_);
+            m.join_count = joins_.size() - m.join_first;
+        }
+        block_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const Member& m = group_[k];
+            block_[k] = layout::BlockLine{m.text,  m.indent, tokens_.data() + m.first,
+                                          m.count, joins_.data() + m.join_first, m.join_count};
+        }
+        layout::emit_group(block_.data(), n, add_fmt_tag_, out_, scratch_);
     }
-    block_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const Member& m = group_[k];
-        block_[k] = layout::BlockLine{m.text,  m.indent, tokens_.data() + m.first,
-                                      m.count, joins_.data() + m.join_first, m.join_count};
-    }
-    layout::emit_group(block_.data(), n, add_fmt_tag_, out_, scratch_);
 
     const Member& last = group_.back();
-    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(last.first + last.count));
+    tokens_.erase_front(last.first + last.count);
     group_.clear();
 }
 

@@ -13,6 +13,7 @@
 #include "layout/block_emitter.hpp"
 #include "layout/line_sink.hpp"
 #include "lexical/string_state.hpp"
+#include "lexical/token_buffer.hpp"
 
 namespace zorbel::reformat {
 
@@ -51,7 +52,7 @@ private:
     bool in_fmt_off_ = false;
 
     std::vector<Member> group_;
-    std::vector<std::string_view> tokens_;  // of the open group, then of the line being read
+    lexical::TokenBuffer tokens_;  // of the open group, then of the line being read
     std::vector<std::uint32_t> joins_;
     std::vector<layout::BlockLine> block_;
     layout::BlockScratch scratch_;
