@@ -121,13 +121,17 @@ def main():
         print(f"stdlib tokenize module:        {size / t:7.2f} MB/s ({t:.2f} s); "
               f"zorbel / tokenize = {t / plain:.1f}x")
 
+    # Linearity. The 1 MB prefix of the corpus is ASCII while 100 MB of it
+    # holds characters beyond U+FFFF, so its str takes 4 bytes a character
+    # and converts more slowly; the same figures over UTF-8 bytes show the
+    # cost of the reformat alone.
     one = repeated_buffer(texts, MB)
     hundred = repeated_buffer(texts, 100 * MB)
-    t1 = median_time(lambda: tok.reformat_buffer(one), args.repeats)
-    t100 = median_time(lambda: tok.reformat_buffer(hundred), max(1, args.repeats // 2))
-    del hundred
-    print(f"1 MB: {t1 * 1000:.1f} ms, 100 MB: {t100:.2f} s, ratio {t100 / t1:.1f} (limit 110)")
-
+    for label, a, b in (("str", one, hundred), ("bytes", one.encode(), hundred.encode())):
+        t1 = median_time(lambda: tok.reformat_buffer(a), args.repeats)
+        t100 = median_time(lambda: tok.reformat_buffer(b), max(1, args.repeats // 2))
+        print(f"linearity ({label}): 1 MB {t1 * 1000:.1f} ms, 100 MB {t100:.2f} s, "
+              f"ratio {t100 / t1:.1f} (limit 110)")
 
 if __name__ == "__main__":
     main()
