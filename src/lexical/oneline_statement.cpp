@@ -19,16 +19,15 @@ const std::array<std::string_view, 7>& compound_keywords() {
 
 }  // namespace
 
-bool is_oneline_statement(const std::string_view* tokens, std::size_t n) {
-    if (n == 0) return false;
-    bool opens = false;
+bool opens_oneline_statement(std::string_view token) {
     for (std::string_view keyword : compound_keywords()) {
-        if (tokens[0] == keyword) {
-            opens = true;
-            break;
-        }
+        if (token == keyword) return true;
     }
-    if (!opens) return false;
+    return false;
+}
+
+bool is_oneline_statement(const std::string_view* tokens, std::size_t n) {
+    if (n == 0 || !opens_oneline_statement(tokens[0])) return false;
 
     for (std::size_t j = 1; j < n; ++j) {
         if (tokens[j] != ":") continue;

@@ -39,11 +39,11 @@ std::size_t multi_char_operator(std::string_view rest) {
 
 }  // namespace
 
-std::size_t tokenize_views(std::string_view line, std::string_view* out) {
+std::size_t tokenize_views(std::string_view line, std::string_view* out, std::size_t max_tokens) {
     const std::size_t n = line.size();
     std::string_view* const first = out;
     std::size_t pos = 0;
-    while (pos < n) {
+    while (pos < n && static_cast<std::size_t>(out - first) < max_tokens) {
         const unsigned char c = static_cast<unsigned char>(line[pos]);
 
         if (is_space(c)) {

@@ -5,6 +5,7 @@
 #include "layout/trim.hpp"
 #include "lexical/byte_search.hpp"
 #include "lexical/fmt_markers.hpp"
+#include "lexical/oneline_statement.hpp"
 #include "lexical/python_token_joins.hpp"
 #include "lexical/tokenizer.hpp"
 #include "lexical/tokens_match.hpp"
@@ -63,35 +64,60 @@ void LineGrouper::add(std::string_view line) {
     m.body = layout::rtrim_view(line.substr(p));
     // The indent is blank, so a line whose body is empty trims to nothing.
     m.length = m.body.empty() ? 0 : p + m.body.size();
-    m.first = tokens_.size();
-    m.count = lexical::tokenize_views(m.body, tokens_.make_room(m.body.size()));
-    tokens_.commit(m.count);
 
     if (!group_.empty() && !joins_group(group_.front(), m)) {
-        close_group();
+        close_group(m.tokenized ? m.first : tokens_.size());
         m.first = 0;
     }
     group_.push_back(m);
 }
 
+void LineGrouper::tokenize(Member& m) {
+    if (m.tokenized) return;
+    m.first = tokens_.size();
+    m.count = lexical::tokenize_views(m.body, tokens_.make_room(m.body.size()));
+    tokens_.commit(m.count);
+    m.tokenized = true;
+}
+
 // Lines are compared by their length without trailing white space: a line
 // copied through loses it, and must group the same way when read again.
-bool LineGrouper::joins_group(const Member& first, const Member& m) const {
+bool LineGrouper::joins_group(Member& first, Member& m) {
     if (m.indent != first.indent) return false;
     if ((m.length > first.length ? m.length - first.length : first.length - m.length) > 10) {
         return false;
     }
+    // The group's first line is tokenized before `m`, so that the tokens of
+    // the line being read come last.
+    tokenize(first);
+    tokenize(m);
     return m.count == first.count &&
            lexical::tokens_match(tokens_.data() + first.first, tokens_.data() + m.first, m.count);
 }
 
-void LineGrouper::close_group() {
+void LineGrouper::close_group(std::size_t keep) {
     const std::size_t n = group_.size();
     if (n == 0) return;
 
     if (n == 1) {
+        // A lone line needs its tokens only when its first token opens a
+        // compound statement; otherwise that token alone decides.
         const Member& m = group_.front();
-        const layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first, m.count, nullptr, 0};
+        std::string_view head;
+        const std::string_view* tokens = tokens_.data() + m.first;
+        std::size_t count = m.count;
+        if (!m.tokenized) {
+            count = lexical::tokenize_views(m.body, &head, 1);
+            tokens = &head;
+            if (count == 1 && lexical::opens_oneline_statement(head)) {
+                // Only the lone line is untokenized here, and no line after it.
+                tokenize(group_.front());
+                tokens = tokens_.data() + m.first;
+                count = m.count;
+                keep = tokens_.size();
+            }
+        }
+        const layout::BlockLine line{m.text, m.indent, tokens, count, nullptr, 0};
         layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
@@ -110,8 +136,7 @@ void LineGrouper::close_group() {
         layout::emit_group(block_.data(), n, add_fmt_tag_, out_, scratch_);
     }
 
-    const Member& last = group_.back();
-    tokens_.erase_front(last.first + last.count);
+    tokens_.erase_front(keep);
     group_.clear();
 }
 

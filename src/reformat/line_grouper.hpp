@@ -28,9 +28,11 @@ public:
     void finish() { close_group(); }
 
 private:
-    // A code line of the open group; its tokens are tokens_[first, first +
-    // count), and when the group is written its joins are joins_[join_first,
-    // join_first + join_count).
+    // A code line of the open group. A line is tokenized only when its
+    // tokens are needed: to compare it with another line of the same
+    // indentation and a similar length, or to write it. Its tokens are then
+    // tokens_[first, first + count), and when the group is written its joins
+    // are joins_[join_first, join_first + join_count).
     struct Member {
         std::string_view text;
         std::string_view indent;
@@ -38,12 +40,17 @@ private:
         std::size_t length = 0;  // of the text without trailing white space
         std::size_t first = 0;
         std::size_t count = 0;
+        bool tokenized = false;
         std::size_t join_first = 0;
         std::size_t join_count = 0;
     };
 
-    bool joins_group(const Member& first, const Member& m) const;
-    void close_group();
+    void tokenize(Member& m);
+    bool joins_group(Member& first, Member& m);
+    // Writes the open group and drops its tokens; tokens from `keep` on
+    // (those of a line read but not yet in the group) stay, moved to the front.
+    void close_group(std::size_t keep);
+    void close_group() { close_group(tokens_.size()); }
 
     layout::LineSink& out_;
     const bool add_fmt_tag_;
