@@ -25,11 +25,13 @@ PYBIND11_MODULE(_zorbel, m) {
              "Compare two token vectors using wildcards for identifiers, strings, and numerics")
         .def("is_oneline_statement", &PythonLineTokenizer::is_oneline_statement,
              "Check if a line is an oneline statement", py::arg("tokens"))
-        .def("reformat_buffer", &PythonLineTokenizer::reformat_buffer,
+        // The text and the lines are converted to views of their UTF-8
+        // bytes, which Python keeps alive for the call: nothing is copied.
+        .def("reformat_buffer", &PythonLineTokenizer::reformat_text,
              "Reformat a code buffer, grouping lines with matching token patterns and "
              "indentation into blocks and aligning them into evn columns.",
              py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false)
-        .def("reformat_lines", &PythonLineTokenizer::reformat_lines,
+        .def("reformat_lines", &PythonLineTokenizer::reformat_line_views,
              "Reformat a code buffer (given as a vector of lines) by grouping lines with "
              "matching token patterns and indentation into blocks and aligning them into "
              "columns.",

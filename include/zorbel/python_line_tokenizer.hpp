@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zorbel/types.hpp"
@@ -33,6 +34,13 @@ public:
     std::string reformat_buffer(const std::string& code,
                                 bool add_fmt_tag,
                                 bool debug) const;
+
+    // The same two operations over views, with the same results: the text
+    // or the lines are read in place and never copied.
+    std::vector<std::string> reformat_line_views(const std::vector<std::string_view>& lines,
+                                                 bool add_fmt_tag,
+                                                 bool debug) const;
+    std::string reformat_text(std::string_view code, bool add_fmt_tag, bool debug) const;
 };
 
 }  // namespace zorbel

@@ -1,11 +1,13 @@
+#include "layout/token_spacing.hpp"
+
 #include <array>
-#include <cstdint>
-#include <string_view>
+#include <vector>
 
 #include "lexical/token_class.hpp"
+#include "lexical/token_views.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
-namespace zorbel {
+namespace zorbel::layout {
 
 namespace {
 
@@ -16,6 +18,12 @@ bool is_operator(std::string_view token) {
         "=",  "->", "+=", "-=", "*=", "/=", "%=", "&",  "|",  "^",  ">>", "<<", "~",
     };
     if (token.empty() || token.size() > 2) return false;
+    // Every operator starts with one of these bytes; most tokens are rejected here.
+    switch (token[0]) {
+        case '+': case '-': case '*': case '/': case '%': case '=': case '!':
+        case '<': case '>': case '&': case '|': case '^': case '~': break;
+        default: return false;
+    }
     for (std::string_view op : operators) {
         if (token == op) return true;
     }
@@ -28,12 +36,9 @@ bool is_one_of(std::string_view token, std::string_view a, std::string_view b, s
 
 }  // namespace
 
-TokenList PythonLineTokenizer::format_tokens(const TokenList& tokens) const {
-    const std::size_t n = tokens.size();
-    TokenList result;
-    if (n == 0) return result;
-    result.reserve(n);
-    result.push_back(tokens[0]);
+void token_delimiters(const std::string_view* tokens, std::size_t n, std::uint8_t* space) {
+    if (n == 0) return;
+    space[0] = 0;
 
     const bool is_def = tokens[0] == "def";
     const bool is_lambda = tokens[0] == "lambda";
@@ -41,8 +46,8 @@ TokenList PythonLineTokenizer::format_tokens(const TokenList& tokens) const {
     std::int32_t paren_depth = 0;
 
     for (std::size_t i = 1; i < n; ++i) {
-        const std::string& prev = tokens[i - 1];
-        const std::string& cur = tokens[i];
+        const std::string_view prev = tokens[i - 1];
+        const std::string_view cur = tokens[i];
 
         if (prev == "(") {
             ++paren_depth;
@@ -53,29 +58,40 @@ TokenList PythonLineTokenizer::format_tokens(const TokenList& tokens) const {
         }
         if (is_lambda && cur == ":") in_parameters = false;
 
-        bool space;
+        bool spaced;
         if (in_parameters && (prev == "=" || cur == "=")) {
-            space = false;
+            spaced = false;
         } else if (is_operator(prev) || is_operator(cur)) {
             const bool sign = prev == "+" || prev == "-" || cur == "+" || cur == "-";
-            space = !(paren_depth >= 2 && sign);
+            spaced = !(paren_depth >= 2 && sign);
         } else if (is_one_of(prev, "(", "[", "{")) {
-            space = false;
+            spaced = false;
         } else if (is_one_of(cur, ")", "]", "}")) {
-            space = false;
+            spaced = false;
         } else if (is_one_of(cur, ",", ":", ";")) {
-            space = false;
+            spaced = false;
         } else if (cur == "(") {
-            space = lexical::classify_token(prev) == TokenClass::Other;
+            spaced = lexical::classify_token(prev) == TokenClass::Other;
         } else {
-            space = true;
+            spaced = true;
         }
+        space[i] = spaced ? 1 : 0;
+    }
+}
 
-        std::string spaced;
-        spaced.reserve(cur.size() + 1);
-        if (space) spaced.push_back(' ');
-        spaced.append(cur);
-        result.push_back(std::move(spaced));
+}  // namespace zorbel::layout
+
+namespace zorbel {
+
+TokenList PythonLineTokenizer::format_tokens(const TokenList& tokens) const {
+    const std::size_t n = tokens.size();
+    std::vector<std::uint8_t> space(n);
+    layout::token_delimiters(lexical::token_views(tokens).data(), n, space.data());
+    TokenList result(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        result[i].reserve(tokens[i].size() + space[i]);
+        if (space[i]) result[i].push_back(' ');
+        result[i].append(tokens[i]);
     }
     return result;
 }

@@ -1,9 +1,11 @@
-#include <array>
-#include <string_view>
+#include "lexical/oneline_statement.hpp"
 
+#include <array>
+
+#include "lexical/token_views.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
-namespace zorbel {
+namespace zorbel::lexical {
 
 namespace {
 
@@ -17,25 +19,31 @@ const std::array<std::string_view, 7>& compound_keywords() {
 
 }  // namespace
 
-bool PythonLineTokenizer::is_oneline_statement(const TokenList& tokens) const {
-    if (tokens.empty()) return false;
-    bool opens = false;
+bool opens_oneline_statement(std::string_view token) {
     for (std::string_view keyword : compound_keywords()) {
-        if (tokens[0] == keyword) {
-            opens = true;
-            break;
-        }
+        if (token == keyword) return true;
     }
-    if (!opens) return false;
+    return false;
+}
 
-    const std::size_t n = tokens.size();
+bool is_oneline_statement(const std::string_view* tokens, std::size_t n) {
+    if (n == 0 || !opens_oneline_statement(tokens[0])) return false;
+
     for (std::size_t j = 1; j < n; ++j) {
         if (tokens[j] != ":") continue;
         if (j == n - 1) return false;
-        const std::string& body = tokens[j + 1];
+        const std::string_view body = tokens[j + 1];
         return body.empty() || body[0] != '#';
     }
     return false;
+}
+
+}  // namespace zorbel::lexical
+
+namespace zorbel {
+
+bool PythonLineTokenizer::is_oneline_statement(const TokenList& tokens) const {
+    return lexical::is_oneline_statement(lexical::token_views(tokens).data(), tokens.size());
 }
 
 }  // namespace zorbel

@@ -123,7 +123,8 @@ std::size_t python_token_end(std::string_view line, std::size_t start) {
 }
 
 void python_token_joins(std::string_view line,
-                        const std::vector<std::string_view>& tokens,
+                        const std::string_view* tokens,
+                        std::size_t count,
                         std::vector<std::uint32_t>& joins) {
     const std::size_t n = line.size();
     // The Python token last read: [py_start, py_end). Python tokens are read
@@ -131,7 +132,7 @@ void python_token_joins(std::string_view line,
     // needs them.
     std::size_t py_start = 0;
     std::size_t py_end = 0;
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         const std::size_t prev_end =
             static_cast<std::size_t>(tokens[i - 1].data() - line.data()) + tokens[i - 1].size();
         const std::size_t p = static_cast<std::size_t>(tokens[i].data() - line.data());

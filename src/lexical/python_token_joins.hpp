@@ -15,13 +15,14 @@ namespace zorbel::lexical {
 // number, an operator, a comment or a single byte. Never beyond line.size().
 std::size_t python_token_end(std::string_view line, std::size_t start);
 
-// `tokens` are the tokens of `line` as views into it, in line order (as
-// tokenize_views gives them); `line` starts outside any string. Appends to
+// `tokens` are the `count` tokens of `line` as views into it, in line order
+// (as tokenize_views gives them); `line` starts outside any string. Appends to
 // `joins`, in ascending order, every index i >= 1 whose token touches token
 // i - 1 and continues the same Python token. Nothing is appended (and
 // nothing allocated) for a line without such a boundary.
 void python_token_joins(std::string_view line,
-                        const std::vector<std::string_view>& tokens,
+                        const std::string_view* tokens,
+                        std::size_t count,
                         std::vector<std::uint32_t>& joins);
 
 }  // namespace zorbel::lexical

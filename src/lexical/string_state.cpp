@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "lexical/byte_search.hpp"
 #include "lexical/char_class.hpp"
 
 namespace zorbel::lexical {
@@ -15,6 +16,8 @@ std::size_t scan_body(std::string_view line, std::size_t i, StringState& state) 
     const std::size_t n = line.size();
     const char q = state.quote;
     while (i < n) {
+        i = find_either(line, i, static_cast<unsigned char>(q), '\\');
+        if (i >= n) break;
         const char c = line[i];
         if (c == '\\') {
             i += 2;
@@ -45,6 +48,9 @@ LineStrings scan_line_strings(std::string_view line, StringState& state) {
     std::size_t i = 0;
     if (state.inside()) i = scan_body(line, 0, state);
     while (!state.inside() && i < n) {
+        // Only a comment, a quote or a backslash changes the state.
+        i = find_any_of4(line, i, '#', '\\', '"', '\'');
+        if (i == n) break;
         const char c = line[i];
         if (c == '#') return result;
         if (is_quote(static_cast<unsigned char>(c))) {

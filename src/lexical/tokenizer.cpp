@@ -1,6 +1,6 @@
 #include "lexical/tokenizer.hpp"
 
-#include <array>
+#include <vector>
 
 #include "lexical/char_class.hpp"
 #include "lexical/string_scan.hpp"
@@ -10,23 +10,40 @@ namespace zorbel::lexical {
 
 namespace {
 
-// Multi-character operators, tried in this order. "..." comes first and no
-// two-character entry is a prefix of another, so the first match is the
-// longest one.
-const std::array<std::string_view, 18>& multi_char_operators() {
-    static const std::array<std::string_view, 18> operators = {
-        "...", "==", "!=", "<=", ">=", "//", "**", "->", "+=",
-        "-=",  "*=", "/=", "%=", "&=", "|=", "^=", ">>", "<<",
-    };
-    return operators;
+// Length of the multi-character operator at the start of `rest`, 0 if none.
+// The operators are "...", "==", "!=", "<=", ">=", "//", "**", "->", "+=",
+// "-=", "*=", "/=", "%=", "&=", "|=", "^=", ">>" and "<<"; no two-character
+// one is a prefix of another and "..." is the only three-character one, so
+// the first byte picks at most two candidates and the match is the longest.
+std::size_t multi_char_operator(std::string_view rest) {
+    if (rest.size() < 2) return 0;
+    const char a = rest[0];
+    const char b = rest[1];
+    switch (a) {
+        case '.': return rest.size() >= 3 && b == '.' && rest[2] == '.' ? 3 : 0;
+        case '=':
+        case '!':
+        case '+':
+        case '%':
+        case '&':
+        case '|':
+        case '^': return b == '=' ? 2 : 0;
+        case '<':
+        case '>':
+        case '/':
+        case '*': return b == '=' || b == a ? 2 : 0;
+        case '-': return b == '=' || b == '>' ? 2 : 0;
+        default: return 0;
+    }
 }
 
 }  // namespace
 
-void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
+std::size_t tokenize_views(std::string_view line, std::string_view* out, std::size_t max_tokens) {
     const std::size_t n = line.size();
+    std::string_view* const first = out;
     std::size_t pos = 0;
-    while (pos < n) {
+    while (pos < n && static_cast<std::size_t>(out - first) < max_tokens) {
         const unsigned char c = static_cast<unsigned char>(line[pos]);
 
         if (is_space(c)) {
@@ -34,8 +51,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
             continue;
         }
         if (c == '#') {
-            out.push_back(line.substr(pos));
-            return;
+            *out++ = std::string_view(line.data() + pos, n - pos);
+            return static_cast<std::size_t>(out - first);
         }
 
         std::size_t quote = n;
@@ -47,8 +64,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
         }
         if (quote != n) {
             const std::size_t end = scan_string_end(line, quote);
-            out.push_back(line.substr(pos, end - pos));
-            if (end >= n) return;
+            *out++ = std::string_view(line.data() + pos, (end < n ? end : n) - pos);
+            if (end >= n) return static_cast<std::size_t>(out - first);
             pos = end;
             continue;
         }
@@ -63,17 +80,13 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
                 ++end;
             }
         } else {
-            const std::string_view rest = line.substr(pos);
-            for (std::string_view op : multi_char_operators()) {
-                if (rest.size() >= op.size() && rest.compare(0, op.size(), op) == 0) {
-                    end = pos + op.size();
-                    break;
-                }
-            }
+            const std::size_t op = multi_char_operator(line.substr(pos));
+            if (op != 0) end = pos + op;
         }
-        out.push_back(line.substr(pos, end - pos));
+        *out++ = std::string_view(line.data() + pos, end - pos);
         pos = end;
     }
+    return static_cast<std::size_t>(out - first);
 }
 
 }  // namespace zorbel::lexical
@@ -81,9 +94,8 @@ void tokenize_views(std::string_view line, std::vector<std::string_view>& out) {
 namespace zorbel {
 
 TokenList PythonLineTokenizer::tokenize(const std::string& line) const {
-    std::vector<std::string_view> views;
-    views.reserve(line.size() / 3 + 1);
-    lexical::tokenize_views(line, views);
+    std::vector<std::string_view> views(line.size());
+    views.resize(lexical::tokenize_views(line, views.data()));
     return TokenList(views.begin(), views.end());
 }
 

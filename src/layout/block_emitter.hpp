@@ -1,0 +1,42 @@
+// Writing the output lines of one group of source lines: a lone line copied
+// through (fenced when it is a one-line compound statement), or an aligned
+// block of several lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "layout/line_sink.hpp"
+
+namespace zorbel::layout {
+
+// One line of a group, as views; the viewed data outlive the emission.
+struct BlockLine {
+    std::string_view text;                  // the whole line
+    std::string_view indent;                // its leading spaces and tabs
+    const std::string_view* tokens = nullptr;
+    std::size_t token_count = 0;
+    // Indices of tokens that continue the Python token of the token before
+    // them; read only for blocks of two or more lines.
+    const std::uint32_t* joins = nullptr;
+    std::size_t join_count = 0;
+};
+
+// Working vectors of the aligned-block layout, kept between groups so that
+// a run of groups allocates once.
+struct BlockScratch {
+    std::vector<std::string_view> tokens;
+    std::vector<std::uint8_t> space;
+    std::vector<std::uint8_t> merged;
+    std::vector<std::size_t> column_of;
+    std::vector<std::int32_t> widths;
+};
+
+// Writes the `n` lines of a group to `out`: nothing for an empty group, the
+// lone line for one, an aligned block (fenced when `add_fmt_tag`) for more.
+void emit_group(const BlockLine* lines, std::size_t n, bool add_fmt_tag, LineSink& out,
+                BlockScratch& scratch);
+
+}  // namespace zorbel::layout

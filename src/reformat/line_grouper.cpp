@@ -1,0 +1,147 @@
+#include "reformat/line_grouper.hpp"
+
+#include <iostream>
+
+#include "layout/trim.hpp"
+#include "lexical/byte_search.hpp"
+#include "lexical/fmt_markers.hpp"
+#include "lexical/oneline_statement.hpp"
+#include "lexical/python_token_joins.hpp"
+#include "lexical/tokenizer.hpp"
+#include "lexical/tokens_match.hpp"
+
+namespace zorbel::reformat {
+
+namespace {
+
+std::string_view without_final_cr(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+void LineGrouper::add(std::string_view line) {
+    // A line that touches a string literal or a line continuation, or lies
+    // in a `# fmt: off` region, is copied through and ends the open group.
+    const lexical::LineStrings s = lexical::scan_line_strings(line, strings_);
+    const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
+                          after_continuation_;
+    after_continuation_ = s.ends_with_continuation;
+
+    const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
+
+    // Only a comment line can be a marker.
+    const lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
+                                          ? lexical::FmtMarker::None
+                                          : lexical::fmt_marker(line);
+    const bool protect = in_fmt_off_ || marker != lexical::FmtMarker::None;
+    if (marker == lexical::FmtMarker::Off) in_fmt_off_ = true;
+    if (marker == lexical::FmtMarker::On) in_fmt_off_ = false;
+
+    if (verbatim) {
+        close_group();
+        out_.line(without_final_cr(line));
+        return;
+    }
+    if (protect) {
+        close_group();
+        out_.line(layout::rtrim_view(line));
+        return;
+    }
+
+    if (p == line.size()) {  // blank
+        close_group();
+        out_.line({});
+        return;
+    }
+
+    // The tokens are taken from the content without its trailing white
+    // space, so that a comment's trailing spaces never decide the pattern.
+    Member m;
+    m.text = line;
+    m.indent = line.substr(0, p);
+    m.body = layout::rtrim_view(line.substr(p));
+    // The indent is blank, so a line whose body is empty trims to nothing.
+    m.length = m.body.empty() ? 0 : p + m.body.size();
+
+    if (!group_.empty() && !joins_group(group_.front(), m)) {
+        close_group(m.tokenized ? m.first : tokens_.size());
+        m.first = 0;
+    }
+    group_.push_back(m);
+}
+
+void LineGrouper::tokenize(Member& m) {
+    if (m.tokenized) return;
+    m.first = tokens_.size();
+    m.count = lexical::tokenize_views(m.body, tokens_.make_room(m.body.size()));
+    tokens_.commit(m.count);
+    m.tokenized = true;
+}
+
+// Lines are compared by their length without trailing white space: a line
+// copied through loses it, and must group the same way when read again.
+bool LineGrouper::joins_group(Member& first, Member& m) {
+    if (m.indent != first.indent) return false;
+    if ((m.length > first.length ? m.length - first.length : first.length - m.length) > 10) {
+        return false;
+    }
+    // The group's first line is tokenized before `m`, so that the tokens of
+    // the line being read come last.
+    tokenize(first);
+    tokenize(m);
+    return m.count == first.count &&
+           lexical::tokens_match(tokens_.data() + first.first, tokens_.data() + m.first, m.count);
+}
+
+void LineGrouper::close_group(std::size_t keep) {
+    const std::size_t n = group_.size();
+    if (n == 0) return;
+
+    if (n == 1) {
+        // A lone line needs its tokens only when its first token opens a
+        // compound statement; otherwise that token alone decides.
+        const Member& m = group_.front();
+        std::string_view head;
+        const std::string_view* tokens = tokens_.data() + m.first;
+        std::size_t count = m.count;
+        if (!m.tokenized) {
+            count = lexical::tokenize_views(m.body, &head, 1);
+            tokens = &head;
+            if (count == 1 && lexical::opens_oneline_statement(head)) {
+                // Only the lone line is untokenized here, and no line after it.
+                tokenize(group_.front());
+                tokens = tokens_.data() + m.first;
+                count = m.count;
+                keep = tokens_.size();
+            }
+        }
+        const layout::BlockLine line{m.text, m.indent, tokens, count, nullptr, 0};
+        layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
+    } else {
+        // Python tokens split across tokens matter only where lines are rebuilt.
+        joins_.clear();
+        for (Member& m : group_) {
+            m.join_first = joins_.size();
+            lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, joins_);
+            m.join_count = joins_.size() - m.join_first;
+        }
+        block_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const Member& m = group_[k];
+            block_[k] = layout::BlockLine{m.text,  m.indent, tokens_.data() + m.first,
+                                          m.count, joins_.data() + m.join_first, m.join_count};
+        }
+        layout::emit_group(block_.data(), n, add_fmt_tag_, out_, scratch_);
+    }
+
+    tokens_.erase_front(keep);
+    group_.clear();
+}
+
+void write_trace_line(std::size_t number, std::string_view text) {
+    std::cout << "reformat " << number << text << std::endl;
+}
+
+}  // namespace zorbel::reformat

@@ -1,0 +1,71 @@
+// The reformat driver's core: reads source lines one at a time, keeps the
+// string state and `# fmt: off` regions across them, gathers runs of code
+// lines with the same indentation, the same pattern and similar lengths
+// into groups, and writes each group as soon as it is closed. Only the open
+// group is held, as views into the caller's lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "layout/block_emitter.hpp"
+#include "layout/line_sink.hpp"
+#include "lexical/string_state.hpp"
+#include "lexical/token_buffer.hpp"
+
+namespace zorbel::reformat {
+
+class LineGrouper {
+public:
+    LineGrouper(layout::LineSink& out, bool add_fmt_tag) : out_(out), add_fmt_tag_(add_fmt_tag) {}
+
+    // The next input line, without its line feed. It must stay alive and
+    // unchanged until finish() returns.
+    void add(std::string_view line);
+    // Writes the group still open. Call once, after the last line.
+    void finish() { close_group(); }
+
+private:
+    // A code line of the open group. A line is tokenized only when its
+    // tokens are needed: to compare it with another line of the same
+    // indentation and a similar length, or to write it. Its tokens are then
+    // tokens_[first, first + count), and when the group is written its joins
+    // are joins_[join_first, join_first + join_count).
+    struct Member {
+        std::string_view text;
+        std::string_view indent;
+        std::string_view body;  // the content without trailing white space
+        std::size_t length = 0;  // of the text without trailing white space
+        std::size_t first = 0;
+        std::size_t count = 0;
+        bool tokenized = false;
+        std::size_t join_first = 0;
+        std::size_t join_count = 0;
+    };
+
+    void tokenize(Member& m);
+    bool joins_group(Member& first, Member& m);
+    // Writes the open group and drops its tokens; tokens from `keep` on
+    // (those of a line read but not yet in the group) stay, moved to the front.
+    void close_group(std::size_t keep);
+    void close_group() { close_group(tokens_.size()); }
+
+    layout::LineSink& out_;
+    const bool add_fmt_tag_;
+    lexical::StringState strings_;
+    bool after_continuation_ = false;
+    bool in_fmt_off_ = false;
+
+    std::vector<Member> group_;
+    lexical::TokenBuffer tokens_;  // of the open group, then of the line being read
+    std::vector<std::uint32_t> joins_;
+    std::vector<layout::BlockLine> block_;
+    layout::BlockScratch scratch_;
+};
+
+// The debug trace line of input line `number`, flushed.
+void write_trace_line(std::size_t number, std::string_view text);
+
+}  // namespace zorbel::reformat
