@@ -63,6 +63,13 @@ def load_corpus() -> tuple[list[str], int]:
     return texts, skipped
 
 
+def latin1_texts(texts: list[str]) -> list[str]:
+    """The files whose every character is at most U+00FF. One character above
+    that makes Python store a whole buffer at 2 or 4 bytes per character, so
+    memory and scaling are also measured on a buffer of these files alone."""
+    return [t for t in texts if not t or max(t) <= "\xff"]
+
+
 def line_count(text: str) -> int:
     """Lines as reformat_buffer sees them: a final line feed opens no new line."""
     n = text.count("\n")
@@ -213,10 +220,13 @@ def read_status(field: str) -> int:
     raise KeyError(field)
 
 
-def peak_child() -> None:
-    """Builds the 100 MB buffer, resets the peak resident size, reformats the
+def peak_child(kind: str) -> None:
+    """Builds the 100 MB buffer (of the whole corpus, or of its Latin-1 files
+    when `kind` is "latin1"), resets the peak resident size, reformats the
     buffer once and prints the figures as JSON."""
     texts, _ = load_corpus()
+    if kind == "latin1":
+        texts = latin1_texts(texts)
     buf = big_buffer(texts, BIG_SIZE)
     del texts
     gc.collect()
@@ -244,8 +254,8 @@ def peak_child() -> None:
     }))
 
 
-def measure_peak() -> dict:
-    proc = subprocess.run([sys.executable, __file__, "--peak-child"], capture_output=True,
+def measure_peak(kind: str) -> dict:
+    proc = subprocess.run([sys.executable, __file__, "--peak-child", kind], capture_output=True,
                           text=True, check=True)
     return json.loads(proc.stdout.strip().splitlines()[-1])
 
@@ -254,7 +264,7 @@ def measure_peak() -> dict:
 # Report
 
 
-def plot(points: list[dict], path: Path) -> bool:
+def plot(points: list[dict], latin1_points: list[dict], path: Path) -> bool:
     try:
         import matplotlib
         matplotlib.use("Agg")
@@ -268,7 +278,9 @@ def plot(points: list[dict], path: Path) -> bool:
     fig, ax = plt.subplots(figsize=(6.4, 4.2), dpi=110)
     ax.plot([0, xs[-1]], [0, per_mb * xs[-1]], "--", color="grey", linewidth=1,
             label="linear from the 1 MB point")
-    ax.plot(xs, ys, "o-", label="reformat_buffer")
+    ax.plot(xs, ys, "o-", label="reformat_buffer, whole corpus")
+    ax.plot([p["bytes"] / MB for p in latin1_points], [p["median_s"] for p in latin1_points],
+            "s-", label="reformat_buffer, Latin-1 files only")
     ax.set_xlabel("input size (MB of UTF-8)")
     ax.set_ylabel("CPU time (s, median)")
     ax.set_title(f"zorbel reformat_buffer, Python {platform.python_version()}")
@@ -323,11 +335,20 @@ def report(res: dict) -> str:
     lin = res["linearity"]
     out.append(f"linearity: t(100 MB) / t(1 MB) = {lin['ratio']:.1f}   "
                + "  ".join(f"{p['size_mb']}MB:{p['median_s']:.3f}s" for p in res["scaling"]))
+    peak1, lin1 = res["peak_memory_latin1"], res["linearity_latin1"]
+    out.append(f"Latin-1 files only ({res['latin1_files']} files; a str of 1 byte per character):")
+    out.append(f"  peak RSS reformatting {peak1['buffer_bytes'] / MB:.0f} MB: {peak1['peak_rss'] / MB:.0f} MB"
+               f" = {peak1['peak_multiple']:.2f} x (input str {peak1['buffer_str_bytes'] / MB:.0f} MB,"
+               f" output str {peak1['output_str_bytes'] / MB:.0f} MB)")
+    out.append(f"  linearity: t(100 MB) / t(1 MB) = {lin1['ratio']:.1f}   "
+               + "  ".join(f"{p['size_mb']}MB:{p['median_s']:.3f}s" for p in res["scaling_latin1"]))
     t = res["targets"]
     out.append("")
     out.append("targets: reformat_buffer >= 100 MB/s: {}  >= 25 x tokenize: {}  peak <= 6 x: {}  "
                "linearity <= 110: {}".format(*("yes" if t[k] else "NO" for k in
                                               ("mb_per_s", "vs_tokenize", "peak", "linear"))))
+    out.append("         on the Latin-1 buffer: peak <= 6 x: {}  linearity <= 110: {}".format(
+        *("yes" if t[k] else "NO" for k in ("peak_latin1", "linear_latin1"))))
     if res["stdlib_tokenize_errors"]:
         out.append(f"(the tokenize module stopped early on {res['stdlib_tokenize_errors']} files)")
     return "\n".join(out)
@@ -338,10 +359,10 @@ def main() -> None:
     ap.add_argument("--repeats", type=int, default=5)
     ap.add_argument("--json", type=Path, default=HERE / "results.json")
     ap.add_argument("--plot", type=Path, default=HERE / "scaling.png")
-    ap.add_argument("--peak-child", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--peak-child", choices=("corpus", "latin1"), help=argparse.SUPPRESS)
     args = ap.parse_args()
     if args.peak_child:
-        peak_child()
+        peak_child(args.peak_child)
         return
 
     started = time.perf_counter()
@@ -363,13 +384,21 @@ def main() -> None:
             f["encode_decode_floor_over_this"] = floor_mbs / f["mb_per_s"]
 
     scaling = measure_scaling(texts, args.repeats)
-    del texts
+    latin1 = latin1_texts(texts)
+    scaling_latin1 = measure_scaling(latin1, args.repeats)
+    latin1_files = len(latin1)
+    del texts, latin1
     gc.collect()
-    peak = measure_peak()
+    peak = measure_peak("corpus")
+    peak_latin1 = measure_peak("latin1")
 
-    first, last = scaling[0], scaling[-1]
-    linearity = {"ratio": last["median_s"] / first["median_s"],
-                 "ratio_per_byte": (last["median_s"] / last["bytes"]) / (first["median_s"] / first["bytes"])}
+    def linearity_of(points: list[dict]) -> dict:
+        first, last = points[0], points[-1]
+        return {"ratio": last["median_s"] / first["median_s"],
+                "ratio_per_byte": (last["median_s"] / last["bytes"]) / (first["median_s"] / first["bytes"])}
+
+    linearity, linearity_latin1 = linearity_of(scaling), linearity_of(scaling_latin1)
+    last = scaling[-1]
     big = {"bytes": last["bytes"], "lines": last["lines"], "median_s": last["median_s"],
            "mb_per_s": last["bytes"] / MB / last["median_s"],
            "lines_per_s": last["lines"] / last["median_s"]}
@@ -385,6 +414,10 @@ def main() -> None:
         "scaling": scaling,
         "linearity": linearity,
         "peak_memory": peak,
+        "latin1_files": latin1_files,
+        "scaling_latin1": scaling_latin1,
+        "linearity_latin1": linearity_latin1,
+        "peak_memory_latin1": peak_latin1,
         "stdlib_tokenize_errors": tokenize_errors,
         "wall_over_cpu": sum(f["median_wall_s"] for f in files.values())
         / sum(f["median_s"] for f in files.values()),
@@ -393,9 +426,11 @@ def main() -> None:
             "vs_tokenize": rb["x_stdlib_tokenize"] >= 25,
             "peak": peak["peak_multiple"] <= 6,
             "linear": linearity["ratio"] <= 110,
+            "peak_latin1": peak_latin1["peak_multiple"] <= 6,
+            "linear_latin1": linearity_latin1["ratio"] <= 110,
         },
     }
-    res["plot"] = str(args.plot) if plot(scaling, args.plot) else None
+    res["plot"] = str(args.plot) if plot(scaling, scaling_latin1, args.plot) else None
     res["wall_seconds"] = time.perf_counter() - started
     args.json.write_text(json.dumps(res, indent=2) + "\n")
     print(report(res))
