@@ -3,6 +3,14 @@
 // identifiers written in UTF-8 (`café`, `π`) stay whole.
 #pragma once
 
+#include <climits>
+
+// A build configured with ZORBEL_UNSIGNED_CHAR must really have AArch64's
+// unsigned plain char, or its tests prove nothing.
+#if defined(ZORBEL_UNSIGNED_CHAR)
+static_assert(CHAR_MIN == 0, "ZORBEL_UNSIGNED_CHAR is set but plain char is signed");
+#endif
+
 namespace zorbel::lexical {
 
 inline bool is_space(unsigned char c) {
