@@ -20,7 +20,7 @@ install: $(PY)
 	$(PY) -m pip install --quiet ".[test]"
 
 demo: install
-	$(PY) -c "import sys, _zorbel; print(_zorbel.PythonLineTokenizer().reformat_buffer(open(sys.argv[1]).read()), end='')" $(SAMPLE)
+	$(VENV)/bin/zorbel --diff $(SAMPLE)
 
 test: install
 	$(PY) -m pytest -q

@@ -19,6 +19,14 @@ enum class TokenClass : std::uint8_t {
     Other = 3,
 };
 
+// How the reformat driver treats a line.
+enum class LineKind : std::uint8_t {
+    Code,       // tokenized; may join a group and be aligned
+    Blank,      // empty or only spaces and tabs; comes out as an empty line
+    Verbatim,   // touches a string literal or a line continuation: copied as it stands
+    Protected,  // inside a `# fmt: off` region: copied without trailing white space
+};
+
 // One input line as the reformat driver sees it.
 struct LineRecord {
     std::int32_t line_number = 0;      // 0-based position in the input
@@ -27,6 +35,11 @@ struct LineRecord {
     std::string content;               // the line after `indent`
     TokenList tokens;                  // tokenize(content), empty when blank
     std::vector<std::string> pattern;  // "STR", "ID", "NUM" or the token text
+    LineKind kind = LineKind::Code;
+    // Ascending indices i of tokens that continue the Python token of token
+    // i - 1 (`0` `x1F`, `rb` `'y'`, `**` `=`); they stay touching when the
+    // line is rebuilt. Usually empty.
+    std::vector<std::uint32_t> joins;
 };
 
 }  // namespace zorbel

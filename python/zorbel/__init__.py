@@ -1,1 +1,50 @@
-"""zorbel: line up Python code into columns."""
+"""zorbel: line up Python code into columns.
+
+The command line lives in `zorbel.cli`; `align` is the Python API for
+editors and scripts.
+"""
+from __future__ import annotations
+
+try:
+    from importlib.metadata import PackageNotFoundError, version as _version
+
+    try:
+        __version__ = _version("zorbel")
+    except PackageNotFoundError:  # pragma: no cover - run from a source tree
+        __version__ = "unknown"
+except ImportError:  # pragma: no cover
+    __version__ = "unknown"
+
+__all__ = ["align", "__version__"]
+
+
+def align(text: str, *, fences: bool = False) -> str:
+    """Return `text`, a piece of Python source, with its similar lines aligned.
+
+    Consecutive lines with the same indentation and the same shape (the same
+    sequence of names, literals and operators, such as a run of assignments
+    or dict entries) are padded so that their tokens line up in columns.
+    Other lines keep their text, less trailing white space; a one-line
+    compound statement such as ``if x: return y`` is always fenced.
+
+    With ``fences=True`` every aligned block is enclosed in the comment
+    lines ``#             fmt: off`` and ``#             fmt: on`` (at the
+    block's indentation), which ruff's formatter honours; the ``zorbel``
+    command's ``--fence-style black`` writes fences that Black honours.
+
+    Line endings are kept: text whose first line ends in CR LF comes back
+    with CR LF, other text with line feeds.  The result always ends with a
+    line break (unless `text` is empty).  Nothing checks that the result is
+    the same program; the ``zorbel`` command does.
+
+    Raises UnicodeDecodeError when aligning would split a non-ASCII
+    character that stands outside string literals and comments.
+    """
+    from zorbel.aligning import align_source
+    from zorbel.source_io import detect_newline
+
+    newline = detect_newline(text)
+    if newline == "\r\n":
+        text = text.replace("\r\n", "\n")
+    result = align_source(text, fences=fences)
+    return result.replace("\n", newline) if newline != "\n" else result

@@ -1,0 +1,28 @@
+"""A module that wraps PythonLineTokenizer using pybind11"""
+
+class PythonLineTokenizer:
+    def __init__(self) -> None: ...
+    def tokenize(self, arg0: str, /) -> list[str]:
+        """Tokenize a single line of Python code"""
+    def format_tokens(self, arg0: list[str], /) -> list[str]:
+        """Format tokens by prepending delimiters based on Black-like spacing heuristics"""
+    def join_tokens(
+        self,
+        tokens: list[str],
+        widths: list[int] = [],
+        justifications: list[str] = [],
+        skip_formatting: bool = False,
+    ) -> str:
+        """Join tokens into a valid Python code line using Black-like heuristics."""
+    def tokens_match(self, arg0: list[str], arg1: list[str], /) -> bool:
+        """Compare two token vectors using wildcards for identifiers, strings, and numerics"""
+    def is_oneline_statement(self, tokens: list[str]) -> bool:
+        """Check if a line is an oneline statement"""
+    def reformat_buffer(
+        self, code: str, add_fmt_tag: bool = False, debug: bool = False
+    ) -> str:
+        """Reformat a code buffer, aligning lines of the same shape into columns."""
+    def reformat_lines(
+        self, lines: list[str], add_fmt_tag: bool = False, debug: bool = False
+    ) -> list[str]:
+        """Reformat a list of lines, aligning lines of the same shape into columns."""

@@ -1,0 +1,105 @@
+"""Settings from the `[tool.zorbel]` table of the nearest pyproject.toml.
+
+The search starts at the folder that holds all the given paths and walks up;
+the first pyproject.toml with a `[tool.zorbel]` table wins.
+"""
+from __future__ import annotations
+
+import os
+import sys
+from typing import Any, Dict, Iterable, Optional, Tuple
+
+if sys.version_info >= (3, 11):
+    import tomllib
+else:
+    import tomli as tomllib
+
+from zorbel.fences import FENCE_STYLES
+
+
+class ConfigError(Exception):
+    """A pyproject.toml that cannot be read or holds a bad setting."""
+
+
+# key in [tool.zorbel] -> (attribute name, expected type)
+KEYS: Dict[str, Tuple[str, type]] = {
+    "fences": ("fences", bool),
+    "fence-style": ("fence_style", str),
+    "exclude": ("exclude", str),
+    "extend-exclude": ("extend_exclude", str),
+}
+
+
+def common_base(paths: Iterable[str]) -> str:
+    folders = []
+    for path in paths:
+        if path == "-":
+            folders.append(os.getcwd())
+            continue
+        absolute = os.path.abspath(path)
+        folders.append(absolute if os.path.isdir(absolute) else os.path.dirname(absolute))
+    if not folders:
+        return os.getcwd()
+    try:
+        return os.path.commonpath(folders)
+    except ValueError:  # different drives
+        return os.getcwd()
+
+
+def find_pyproject(start: str) -> Optional[str]:
+    """The nearest pyproject.toml at or above `start` with a [tool.zorbel] table."""
+    folder = os.path.abspath(start)
+    while True:
+        candidate = os.path.join(folder, "pyproject.toml")
+        if os.path.isfile(candidate) and _has_zorbel_table(candidate):
+            return candidate
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return None
+        folder = parent
+
+
+def _load(path: str) -> Dict[str, Any]:
+    try:
+        with open(path, "rb") as handle:
+            return tomllib.load(handle)
+    except OSError as exc:
+        raise ConfigError(f"cannot read {path}: {exc.strerror or exc}") from exc
+    except tomllib.TOMLDecodeError as exc:
+        raise ConfigError(f"cannot parse {path}: {exc}") from exc
+
+
+def _has_zorbel_table(path: str) -> bool:
+    try:
+        with open(path, "rb") as handle:
+            raw = handle.read()
+    except OSError:
+        return False
+    if b"zorbel" not in raw:
+        return False
+    return "zorbel" in _load(path).get("tool", {})
+
+
+def read_config(path: str) -> Dict[str, Any]:
+    """The validated [tool.zorbel] settings of `path`, keyed by option name."""
+    table = _load(path).get("tool", {}).get("zorbel", {})
+    if not isinstance(table, dict):
+        raise ConfigError(f"{path}: [tool.zorbel] must be a table")
+    settings: Dict[str, Any] = {}
+    for key, value in table.items():
+        if key not in KEYS:
+            known = ", ".join(sorted(KEYS))
+            raise ConfigError(f"{path}: unknown key {key!r} in [tool.zorbel] (known: {known})")
+        name, expected = KEYS[key]
+        if not isinstance(value, expected):
+            raise ConfigError(
+                f"{path}: [tool.zorbel] {key} must be a {expected.__name__}, "
+                f"not {type(value).__name__}"
+            )
+        settings[name] = value
+    style = settings.get("fence_style")
+    if style is not None and style not in FENCE_STYLES:
+        raise ConfigError(
+            f"{path}: [tool.zorbel] fence-style must be one of {', '.join(FENCE_STYLES)}"
+        )
+    return settings

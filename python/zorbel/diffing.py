@@ -1,0 +1,48 @@
+"""Unified diffs of the source against the aligned result, with colour on request."""
+from __future__ import annotations
+
+import difflib
+
+_RESET = "\033[0m"
+_COLOURS = {
+    "header": "\033[1m",  # bold
+    "hunk": "\033[36m",  # cyan
+    "+": "\033[32m",  # green
+    "-": "\033[31m",  # red
+}
+
+
+def unified_diff(before: str, after: str, path: str) -> str:
+    """A unified diff with three lines of context; empty when equal."""
+    lines = []
+    for line in difflib.unified_diff(
+        before.splitlines(keepends=True),
+        after.splitlines(keepends=True),
+        fromfile=f"{path}\t(original)",
+        tofile=f"{path}\t(aligned)",
+    ):
+        if not line.endswith("\n"):
+            line += "\n\\ No newline at end of file\n"
+        lines.append(line)
+    return "".join(lines)
+
+
+def colour_diff(diff: str) -> str:
+    """Add terminal colours to the lines of a unified diff."""
+    out = []
+    for line in diff.splitlines(keepends=True):
+        body = line.rstrip("\n")
+        end = line[len(body):]
+        if body.startswith(("+++", "---")):
+            colour = _COLOURS["header"]
+        elif body.startswith("@@"):
+            colour = _COLOURS["hunk"]
+        elif body.startswith("+"):
+            colour = _COLOURS["+"]
+        elif body.startswith("-"):
+            colour = _COLOURS["-"]
+        else:
+            out.append(line)
+            continue
+        out.append(colour + body + _RESET + end)
+    return "".join(out)

@@ -1,0 +1,117 @@
+"""Aligning one file or standard input: read, check, align, verify, write.
+
+Everything here runs in a worker process, so it takes and returns plain,
+picklable values and never prints.
+"""
+from __future__ import annotations
+
+from dataclasses import dataclass
+from typing import Optional
+
+from zorbel import aligning, safety
+from zorbel.diffing import unified_diff
+from zorbel.source_io import (
+    SourceError,
+    decode_source,
+    encode_source,
+    read_file,
+    write_file_atomically,
+)
+
+STDIN_LABEL = "<stdin>"
+
+
+@dataclass(frozen=True)
+class Options:
+    mode: str  # "write", "check" or "diff"
+    fences: bool = False
+    fence_style: str = "module"
+    fast: bool = False
+
+
+@dataclass
+class Outcome:
+    path: str
+    status: str  # "changed", "unchanged" or "failed"
+    message: str = ""  # the error line for a failure
+    diff: str = ""  # in diff mode, for a changed file
+    output: Optional[bytes] = None  # standard input's result, in write mode
+
+
+class AlignError(Exception):
+    """The aligner itself raised; the message says what."""
+
+
+def align_text(text: str, filename: str, options: Options) -> str:
+    """Align LF-only text, checking the result unless `options.fast`.
+
+    Raises safety.ParseError for a source that does not parse,
+    safety.EquivalenceError for a result that is another program, and
+    AlignError when the aligner fails.
+    """
+    tree = None if options.fast else safety.parse(text, filename)
+    try:
+        result = aligning.align_source(
+            text, fences=options.fences, fence_style=options.fence_style
+        )
+    except Exception as exc:  # the extension reports bad bytes as exceptions
+        raise AlignError(f"{type(exc).__name__}: {exc}") from exc
+    if tree is not None and result != text:
+        try:
+            safety.check_equivalent(tree, result, filename)
+        except RecursionError:
+            raise AlignError(
+                "too deeply nested to check that the result is the same program "
+                "(--fast skips the check)"
+            ) from None
+    return result
+
+
+def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
+    label = STDIN_LABEL if path == "-" else path
+    try:
+        source = decode_source(data)
+        result = align_text(source.text, label, options)
+        new_data = encode_source(result, source)
+    except safety.ParseError as exc:
+        return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
+    except safety.EquivalenceError as exc:
+        where = f"line {exc.source_line}"
+        if exc.result_line != exc.source_line:
+            where += f" (line {exc.result_line} of the aligned code)"
+        return Outcome(
+            path,
+            "failed",
+            f"cannot format {label}: {exc.detail}; first difference at {where}; "
+            "nothing written",
+        )
+    except (SourceError, AlignError) as exc:
+        return Outcome(path, "failed", f"cannot format {label}: {exc}")
+
+    changed = new_data != data
+    outcome = Outcome(path, "changed" if changed else "unchanged")
+    if options.mode == "diff" and changed:
+        outcome.diff = unified_diff(source.text, result, label)
+    if options.mode == "write":
+        if path == "-":
+            outcome.output = new_data
+        elif changed and write:
+            try:
+                write_file_atomically(path, new_data)
+            except SourceError as exc:
+                return Outcome(path, "failed", f"cannot format {label}: {exc}")
+    return outcome
+
+
+def process_file(path: str, options: Options) -> Outcome:
+    """Align one file in place (or check or diff it)."""
+    try:
+        data = read_file(path)
+    except SourceError as exc:
+        return Outcome(path, "failed", f"cannot format {path}: {exc}")
+    return _process(path, data, options, write=True)
+
+
+def process_stdin(data: bytes, options: Options) -> Outcome:
+    """Align the bytes read from standard input; the result is in `output`."""
+    return _process("-", data, options, write=False)

@@ -1,0 +1,125 @@
+"""Checks that aligning left the program as it was.
+
+Aligning only moves white space between tokens, so the source and the result
+must parse to the same abstract syntax tree.  When they do not, the check
+names the first line where the two trees part.
+"""
+from __future__ import annotations
+
+import ast
+import warnings
+from typing import Iterator, List, Optional, Tuple
+
+
+class ParseError(Exception):
+    """The source does not parse; `line` is 1-based."""
+
+    def __init__(self, line: int, message: str) -> None:
+        super().__init__(f"{line}: {message}")
+        self.line = line
+        self.message = message
+
+
+class EquivalenceError(Exception):
+    """The result is not the same program; lines are 1-based."""
+
+    def __init__(self, source_line: int, result_line: int, detail: str) -> None:
+        super().__init__(detail)
+        self.source_line = source_line
+        self.result_line = result_line
+        self.detail = detail
+
+
+def parse(text: str, filename: str = "<unknown>") -> ast.AST:
+    """Parse under the running interpreter, turning failures into ParseError."""
+    try:
+        with warnings.catch_warnings():
+            # Invalid escape sequences and the like are not our business.
+            warnings.simplefilter("ignore")
+            return ast.parse(text, filename=filename)
+    except SyntaxError as exc:
+        raise ParseError(exc.lineno or 1, exc.msg or "invalid syntax") from exc
+    except (ValueError, MemoryError, RecursionError) as exc:
+        # NUL bytes, or nesting too deep for the parser.
+        raise ParseError(1, str(exc) or type(exc).__name__) from exc
+
+
+def _fields(node: ast.AST) -> Iterator[Tuple[str, object]]:
+    for name in node._fields:
+        yield name, getattr(node, name, None)
+
+
+def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
+    """The innermost pair of differing subtrees, or None when equal."""
+    if isinstance(a, ast.AST) and isinstance(b, ast.AST):
+        if type(a) is not type(b):
+            return a, b
+        for (_, value_a), (_, value_b) in zip(_fields(a), _fields(b)):
+            found = _first_difference(value_a, value_b)
+            if found is not None:
+                # Report the nearest node that has a position.
+                if any(hasattr(node, "lineno") for node in found):
+                    return found
+                return a, b
+        return None
+    if isinstance(a, list) and isinstance(b, list):
+        for item_a, item_b in zip(a, b):
+            found = _first_difference(item_a, item_b)
+            if found is not None:
+                return found
+        if len(a) != len(b):
+            extra_a = a[len(b)] if len(a) > len(b) else None
+            extra_b = b[len(a)] if len(b) > len(a) else None
+            return extra_a, extra_b
+        return None
+    if type(a) is not type(b) or a != b:
+        return a, b
+    return None
+
+
+def same_tree(a: ast.AST, b: ast.AST) -> bool:
+    """Whether two trees are equal, positions aside.
+
+    An explicit stack instead of recursion: faster than comparing two
+    `ast.dump` strings, and deep trees do not hit the recursion limit.
+    """
+    stack: List[Tuple[object, object]] = [(a, b)]
+    pop, push, extend = stack.pop, stack.append, stack.extend
+    while stack:
+        x, y = pop()
+        kind = type(x)
+        if kind is not type(y):
+            return False
+        if kind is list:
+            assert isinstance(x, list) and isinstance(y, list)
+            if len(x) != len(y):
+                return False
+            extend(zip(x, y))
+        elif isinstance(x, ast.AST):
+            for name in x._fields:
+                push((getattr(x, name, None), getattr(y, name, None)))
+        elif x != y:
+            return False
+    return True
+
+
+def _line_of(node: object, fallback: int) -> int:
+    line = getattr(node, "lineno", None)
+    return line if isinstance(line, int) else fallback
+
+
+def check_equivalent(source_tree: ast.AST, result: str, filename: str) -> None:
+    """Raise EquivalenceError unless `result` parses to `source_tree`."""
+    try:
+        result_tree = parse(result, filename)
+    except ParseError as exc:
+        raise EquivalenceError(
+            exc.line, exc.line, f"the aligned code does not parse: {exc.message}"
+        ) from None
+    if same_tree(source_tree, result_tree):
+        return
+    found = _first_difference(source_tree, result_tree)
+    node_a, node_b = found if found is not None else (None, None)
+    line_b = _line_of(node_b, _line_of(node_a, 1))
+    line_a = _line_of(node_a, line_b)
+    raise EquivalenceError(line_a, line_b, "the aligned code is a different program")

@@ -1,0 +1,42 @@
+"""Running the installed `zorbel` command in a subprocess."""
+from __future__ import annotations
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+from typing import Optional, Sequence, Union
+
+BIN = Path(sys.executable).parent
+ZORBEL = str(BIN / "zorbel")
+
+# Inputs that align the same way whatever else the aligner learns.
+SOURCE = "x = 1\nlong_name = 22\n"
+ALIGNED = "x         = 1\nlong_name = 22\n"
+
+
+def run_zorbel(
+    *args: Union[str, os.PathLike],
+    cwd: Union[str, os.PathLike],
+    stdin: Optional[bytes] = None,
+    command: Optional[Sequence[str]] = None,
+) -> subprocess.CompletedProcess:
+    """Run the console script; stdout and stderr are bytes."""
+    env = dict(os.environ)
+    env.pop("PYTHONPATH", None)
+    return subprocess.run(
+        [*(command or [ZORBEL]), *map(str, args)],
+        cwd=str(cwd),
+        input=stdin if stdin is not None else b"",
+        capture_output=True,
+        env=env,
+        timeout=120,
+    )
+
+
+def assert_clean_error(result: subprocess.CompletedProcess) -> str:
+    """The command failed with one-line messages and no traceback; returns stderr."""
+    err = result.stderr.decode()
+    assert "Traceback" not in err, err
+    assert err.strip(), "expected a message on standard error"
+    return err

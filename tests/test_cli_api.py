@@ -1,0 +1,72 @@
+"""`zorbel.align`, the package's Python API, and the fence-style rewrite."""
+from __future__ import annotations
+
+import pytest
+
+import zorbel
+from zorbel.fences import apply_fence_style
+
+from cli_helpers import ALIGNED, SOURCE
+
+MODULE_OFF = "#             fmt: off"
+MODULE_ON = "#             fmt: on"
+
+
+@pytest.mark.parametrize(
+    "text, kwargs, expected",
+    [
+        (SOURCE, {}, ALIGNED),
+        (SOURCE, {"fences": True}, f"{MODULE_OFF}\n{ALIGNED}{MODULE_ON}\n"),
+        (SOURCE.replace("\n", "\r\n"), {}, ALIGNED.replace("\n", "\r\n")),
+        ("", {}, ""),
+    ],
+)
+def test_align(text, kwargs, expected):
+    assert zorbel.align(text, **kwargs) == expected
+
+
+def test_align_is_keyword_only_and_documented():
+    with pytest.raises(TypeError):
+        zorbel.align(SOURCE, True)  # type: ignore[misc]
+    assert "fences" in zorbel.align.__doc__
+    assert zorbel.__version__ != "unknown"
+
+
+def test_black_style_rewrites_only_the_fences_the_aligner_added():
+    source = (
+        "def f():\n"
+        "    a = 1\n"
+        "    bb = 2\n"
+        f"{MODULE_OFF}\n"  # the user's own line, in the module's spelling
+        "c = [1]\n"
+    )
+    result = (
+        "def f():\n"
+        f"    {MODULE_OFF}\n"
+        "    a  = 1\n"
+        "    bb = 2\n"
+        f"    {MODULE_ON}\n"
+        f"{MODULE_OFF}\n"
+        "c = [1]\n"
+    )
+    assert apply_fence_style(source, result, "black") == (
+        "def f():\n"
+        "    # fmt: off\n"
+        "    a  = 1\n"
+        "    bb = 2\n"
+        "    # fmt: on\n"
+        f"{MODULE_OFF}\n"
+        "c = [1]\n"
+    )
+    assert apply_fence_style(source, result, "module") == result
+
+
+def test_black_style_keeps_the_users_fence_inside_a_changed_region():
+    source = f"x = 1\n{MODULE_ON}\nlong_name = 22\n"
+    result = f"x = 1\n{MODULE_ON}\nlong_name = 22\n"
+    assert apply_fence_style(source, result, "black") == result
+
+
+def test_unknown_fence_style():
+    with pytest.raises(ValueError):
+        apply_fence_style("", "", "ruff")

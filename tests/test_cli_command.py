@@ -1,0 +1,468 @@
+"""The `zorbel` command, run as users run it, on files in a temporary folder."""
+from __future__ import annotations
+
+import os
+import stat
+import sys
+from pathlib import Path
+
+import pytest
+
+from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
+
+DICT_SOURCE = 'COLORS = {\n    "red": 1,\n    "dark_blue": 22,\n}\n'
+DICT_ALIGNED = 'COLORS = {\n    "red"      : 1 ,\n    "dark_blue": 22,\n}\n'
+
+
+def snapshot(path: Path):
+    info = path.stat()
+    return path.read_bytes(), info.st_ino, info.st_mtime_ns
+
+
+# --- rewriting in place -----------------------------------------------------
+
+
+def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(tmp_path):
+    (tmp_path / "pkg").mkdir()
+    changed = tmp_path / "pkg" / "a.py"
+    stubs = tmp_path / "pkg" / "b.pyi"
+    same = tmp_path / "pkg" / "c.py"
+    other = tmp_path / "pkg" / "notes.txt"
+    changed.write_text(SOURCE)
+    stubs.write_text(DICT_SOURCE)
+    same.write_text(ALIGNED)
+    other.write_text(SOURCE)
+    before_same = snapshot(same)
+
+    result = run_zorbel("pkg", cwd=tmp_path)
+
+    assert result.returncode == 0, result.stderr
+    assert changed.read_text() == ALIGNED
+    assert stubs.read_text() == DICT_ALIGNED
+    assert snapshot(same) == before_same  # not even rewritten
+    assert other.read_text() == SOURCE
+    err = result.stderr.decode().splitlines()
+    assert err == [
+        f"reformatted {os.path.join('pkg', 'a.py')}",
+        f"reformatted {os.path.join('pkg', 'b.pyi')}",
+        "2 files reformatted, 1 file left unchanged.",
+    ]
+    assert result.stdout == b""
+
+
+def test_rewrite_keeps_permissions_and_leaves_no_temporary_file(tmp_path):
+    target = tmp_path / "tool.py"
+    target.write_text(SOURCE)
+    target.chmod(0o751)
+    result = run_zorbel("tool.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == ALIGNED
+    assert stat.S_IMODE(target.stat().st_mode) == 0o751
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["tool.py"]
+
+
+def test_symlinked_file_stays_a_link(tmp_path):
+    (tmp_path / "real").mkdir()
+    real = tmp_path / "real" / "a.py"
+    real.write_text(SOURCE)
+    link = tmp_path / "link.py"
+    link.symlink_to(real)
+    result = run_zorbel("link.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert link.is_symlink()
+    assert real.read_text() == ALIGNED
+    assert sorted(p.name for p in (tmp_path / "real").iterdir()) == ["a.py"]
+
+
+@pytest.mark.parametrize(
+    "flags, expected_err",
+    [
+        (["-q"], []),
+        (["-v"], ["reformatted a.py", "b.py already aligned",
+                  "1 file reformatted, 1 file left unchanged."]),
+    ],
+)
+def test_quiet_and_verbose(tmp_path, flags, expected_err):
+    (tmp_path / "a.py").write_text(SOURCE)
+    (tmp_path / "b.py").write_text(ALIGNED)
+    result = run_zorbel(*flags, "a.py", "b.py", cwd=tmp_path)
+    assert result.returncode == 0
+    assert result.stderr.decode().splitlines() == expected_err
+    assert (tmp_path / "a.py").read_text() == ALIGNED
+
+
+def test_fences_option_fences_aligned_blocks(tmp_path):
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel("--fences", "a.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert (tmp_path / "a.py").read_text() == (
+        "#             fmt: off\n" + ALIGNED + "#             fmt: on\n"
+    )
+
+
+# --- --check and --diff -----------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "content, code, summary",
+    [
+        (SOURCE, 1, "1 file would be reformatted."),
+        (ALIGNED, 0, "1 file would be left unchanged."),
+    ],
+)
+def test_check_writes_nothing_and_reports_with_exit_code(tmp_path, content, code, summary):
+    target = tmp_path / "a.py"
+    target.write_text(content)
+    before = snapshot(target)
+    result = run_zorbel("--check", "a.py", cwd=tmp_path)
+    assert result.returncode == code
+    assert snapshot(target) == before
+    assert result.stderr.decode().splitlines()[-1] == summary
+    assert result.stdout == b""
+
+
+def test_diff_prints_unified_diff_and_writes_nothing(tmp_path):
+    target = tmp_path / "a.py"
+    target.write_text("import os\n" + SOURCE)
+    before = snapshot(target)
+    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    assert result.returncode == 0  # as Black: --diff alone does not fail
+    assert snapshot(target) == before
+    assert result.stdout.decode().splitlines() == [
+        "--- a.py\t(original)",
+        "+++ a.py\t(aligned)",
+        "@@ -1,3 +1,3 @@",
+        " import os",
+        "-x = 1",
+        "+x         = 1",
+        " long_name = 22",
+    ]
+    assert "would reformat a.py" in result.stderr.decode()
+
+
+def test_diff_with_check_fails_and_color_colours(tmp_path):
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel("--diff", "--check", "--color", "a.py", cwd=tmp_path)
+    assert result.returncode == 1
+    out = result.stdout.decode()
+    assert "\033[31m-x = 1\033[0m" in out
+    assert "\033[32m+x         = 1\033[0m" in out
+    assert (tmp_path / "a.py").read_text() == SOURCE
+
+
+# --- standard input ---------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "flags, code, stdout",
+    [
+        ([], 0, ALIGNED.encode()),
+        (["--check"], 1, b""),
+        (["--fences"], 0, ("#             fmt: off\n" + ALIGNED + "#             fmt: on\n").encode()),
+    ],
+)
+def test_stdin_to_stdout(tmp_path, flags, code, stdout):
+    result = run_zorbel(*flags, "-", cwd=tmp_path, stdin=SOURCE.encode())
+    assert result.returncode == code, result.stderr
+    assert result.stdout == stdout
+
+
+def test_stdin_keeps_crlf(tmp_path):
+    result = run_zorbel("-", cwd=tmp_path, stdin=SOURCE.replace("\n", "\r\n").encode())
+    assert result.stdout == ALIGNED.replace("\n", "\r\n").encode()
+
+
+# --- what a file had, it keeps ----------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "before, after",
+    [
+        pytest.param(
+            SOURCE.replace("\n", "\r\n").encode(),
+            ALIGNED.replace("\n", "\r\n").encode(),
+            id="crlf",
+        ),
+        pytest.param(
+            "# -*- coding: latin-1 -*-\nname = 'café'\nlong_name = 'señor'\n".encode("latin-1"),
+            "# -*- coding: latin-1 -*-\nname      = 'café'\nlong_name = 'señor'\n".encode("latin-1"),
+            id="latin-1 cookie",
+        ),
+        pytest.param(
+            ("\ufeff" + "name = 'é'\nlong_name = 'ü'\n").encode("utf-8"),
+            ("\ufeff" + "name      = 'é'\nlong_name = 'ü'\n").encode("utf-8"),
+            id="utf-8 bom",
+        ),
+        pytest.param(
+            "# coding: latin-1\r\nname = 'café'\r\nlong_name = 'x'\r\n".encode("latin-1"),
+            "# coding: latin-1\r\nname      = 'café'\r\nlong_name = 'x'\r\n".encode("latin-1"),
+            id="latin-1 and crlf",
+        ),
+    ],
+)
+def test_encoding_and_line_endings_are_kept(tmp_path, before, after):
+    target = tmp_path / "a.py"
+    target.write_bytes(before)
+    result = run_zorbel("a.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_bytes() == after
+    # and a second run finds nothing to do
+    again = run_zorbel("--check", "a.py", cwd=tmp_path)
+    assert again.returncode == 0, again.stderr
+
+
+def test_latin1_diff_is_readable(tmp_path):
+    target = tmp_path / "a.py"
+    target.write_bytes("# coding: latin-1\nname = 'café'\nlong_name = 'x'\n".encode("latin-1"))
+    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    assert "+name      = 'café'" in result.stdout.decode("utf-8")
+
+
+# --- discovery and configuration --------------------------------------------
+
+
+def make_tree(root: Path, folders):
+    for folder in folders:
+        (root / folder).mkdir(parents=True, exist_ok=True)
+        (root / folder / "m.py").write_text(SOURCE)
+
+
+def aligned_folders(root: Path, folders):
+    return sorted(f for f in folders if (root / f / "m.py").read_text() == ALIGNED)
+
+
+DEFAULT_SKIPPED = [".git", ".venv", "venv", "__pycache__", "build", "dist", ".tox",
+                   ".nox", "node_modules", "pkg.egg-info", "src/.hidden"]
+
+
+def test_default_excludes_skip_build_and_virtualenv_folders(tmp_path):
+    folders = ["src", "src/sub", "tests"] + DEFAULT_SKIPPED
+    make_tree(tmp_path, folders)
+    result = run_zorbel(".", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert aligned_folders(tmp_path, folders) == ["src", "src/sub", "tests"]
+
+
+@pytest.mark.parametrize(
+    "flags, pyproject, expected",
+    [
+        (["--exclude", "/generated/"], None, ["build", "src"]),
+        (["--extend-exclude", "generated"], None, ["src"]),
+        ([], '[tool.zorbel]\nextend-exclude = "/generated/"\n', ["src"]),
+        ([], '[tool.zorbel]\nexclude = "^/src/"\n', ["build", "generated"]),
+        # the command line wins over the file
+        (["--exclude", "/build/"], '[tool.zorbel]\nexclude = "^/src/"\n', ["generated", "src"]),
+    ],
+)
+def test_exclude_patterns_from_command_line_and_pyproject(tmp_path, flags, pyproject, expected):
+    folders = ["src", "generated", "build"]
+    make_tree(tmp_path, folders)
+    if pyproject:
+        (tmp_path / "pyproject.toml").write_text(pyproject)
+    result = run_zorbel(*flags, ".", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert aligned_folders(tmp_path, folders) == expected
+
+
+def test_explicitly_named_file_is_taken_even_when_excluded(tmp_path):
+    make_tree(tmp_path, ["build"])
+    result = run_zorbel(os.path.join("build", "m.py"), cwd=tmp_path)
+    assert result.returncode == 0
+    assert (tmp_path / "build" / "m.py").read_text() == ALIGNED
+
+
+@pytest.mark.parametrize(
+    "table, flags, fenced",
+    [
+        ("fences = true", [], True),
+        ("fences = true", ["--no-fences"], False),
+        ("fences = false", ["--fences"], True),
+    ],
+)
+def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
+    project = tmp_path / "project"
+    make_tree(project, ["src"])
+    (project / "pyproject.toml").write_text(f"[project]\nname = 'x'\n\n[tool.zorbel]\n{table}\n")
+    # run from elsewhere: the nearest pyproject.toml above the files counts
+    result = run_zorbel(*flags, project / "src", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    text = (project / "src" / "m.py").read_text()
+    assert ("fmt: off" in text) is fenced
+    assert ALIGNED in text
+
+
+@pytest.mark.parametrize(
+    "table, flags, opening",
+    [
+        ("fence-style = 'black'", [], "# fmt: off"),
+        ("fence-style = 'black'", ["--fence-style", "module"], "#             fmt: off"),
+        ("fence-style = 'module'", ["--fence-style", "black"], "# fmt: off"),
+    ],
+)
+def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, opening):
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\nfences = true\n{table}\n")
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel(*flags, "a.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    closing = opening.replace("off", "on")
+    assert (tmp_path / "a.py").read_text() == f"{opening}\n{ALIGNED}{closing}\n"
+
+
+def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
+    # The aligner fences a one-line compound statement even without --fences.
+    source = "def f(x):\n    if x: return 1\n    return 2\n"
+    (tmp_path / "a.py").write_text(source)
+    result = run_zorbel("--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode())
+    assert result.stdout.decode() == (
+        "def f(x):\n    # fmt: off\n    if x: return 1\n    # fmt: on\n    return 2\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "table, message",
+    [
+        ("fences = 'yes'", "fences must be a bool"),
+        ("fence-style = 'ruff'", "fence-style must be one of"),
+        ("colour = true", "unknown key 'colour'"),
+        ("exclude = '('", "invalid regular expression for exclude"),
+        ("fences = [", "cannot parse"),
+    ],
+)
+def test_bad_pyproject_is_a_usage_error(tmp_path, table, message):
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{table}\n")
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel("a.py", cwd=tmp_path)
+    assert result.returncode == 2
+    assert message in assert_clean_error(result)
+    assert (tmp_path / "a.py").read_text() == SOURCE
+
+
+# --- errors -----------------------------------------------------------------
+
+
+def test_missing_path_is_an_error_and_nothing_is_done(tmp_path):
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel("a.py", "nowhere.py", cwd=tmp_path)
+    assert result.returncode == 2
+    err = assert_clean_error(result)
+    assert err == "error: no such file or directory: nowhere.py\n"
+    assert (tmp_path / "a.py").read_text() == SOURCE
+
+
+def test_directory_without_python_files_is_a_note(tmp_path):
+    (tmp_path / "docs").mkdir()
+    (tmp_path / "docs" / "index.md").write_text("# hi\n")
+    result = run_zorbel("docs", cwd=tmp_path)
+    assert result.returncode == 0
+    assert "note: no Python files found in docs" in result.stderr.decode()
+
+
+def test_no_paths_is_nothing_to_do(tmp_path):
+    result = run_zorbel(cwd=tmp_path)
+    assert result.returncode == 0
+    assert "Nothing to do" in result.stderr.decode()
+
+
+def test_unreadable_file_fails_others_go_on(tmp_path):
+    (tmp_path / "pkg").mkdir()
+    (tmp_path / "pkg" / "a.py").write_text(SOURCE)
+    (tmp_path / "pkg" / "broken.py").symlink_to(tmp_path / "gone.py")
+    result = run_zorbel("pkg", cwd=tmp_path)
+    assert result.returncode == 123
+    err = assert_clean_error(result)
+    assert f"error: cannot format {os.path.join('pkg', 'broken.py')}: cannot read:" in err
+    assert "1 file reformatted, 1 file failed to reformat." in err
+    assert (tmp_path / "pkg" / "a.py").read_text() == ALIGNED
+
+
+@pytest.mark.skipif(
+    sys.platform == "win32" or os.geteuid() == 0, reason="root reads any file"
+)
+def test_file_without_read_permission_fails(tmp_path):  # pragma: no cover - not as root
+    target = tmp_path / "a.py"
+    target.write_text(SOURCE)
+    target.chmod(0)
+    result = run_zorbel("a.py", cwd=tmp_path)
+    assert result.returncode == 123
+    assert "cannot read: Permission denied" in assert_clean_error(result)
+
+
+@pytest.mark.parametrize(
+    "data, message",
+    [
+        (b"x = '\xe9t\xe9'\ny = 2\n", "cannot format a.py: cannot decode: invalid or missing encoding"),
+        (b"y = 1\nz = 2\nx = '\xe9'\n", "cannot decode byte 0xe9 on line 3 as utf-8"),
+        (b"# coding: klingon\nx = 1\n", "unknown encoding"),
+        (b"\xef\xbb\xbf# coding: latin-1\nx = 1\n", "encoding problem"),
+    ],
+    ids=["bad utf-8 in first lines", "bad utf-8 later", "unknown cookie", "bom and cookie disagree"],
+)
+def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
+    target = tmp_path / "a.py"
+    target.write_bytes(data)
+    result = run_zorbel("a.py", cwd=tmp_path)
+    assert result.returncode == 123
+    err = assert_clean_error(result)
+    assert message in err
+    assert len([line for line in err.splitlines() if line.startswith("error:")]) == 1
+    assert target.read_bytes() == data
+
+
+UNPARSABLE = "a = 1\nbb = 2\nprint 'hi'\n"
+
+
+def test_unparsable_file_is_reported_with_line_and_left_alone(tmp_path):
+    target = tmp_path / "a.py"
+    target.write_text(UNPARSABLE)
+    result = run_zorbel("a.py", cwd=tmp_path)
+    assert result.returncode == 123
+    err = assert_clean_error(result)
+    assert err.splitlines()[0].startswith("error: cannot parse a.py:3: ")
+    assert target.read_text() == UNPARSABLE
+
+
+def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
+    target = tmp_path / "a.py"
+    target.write_text(UNPARSABLE)
+    result = run_zorbel("--fast", "a.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi'\n"
+
+
+@pytest.mark.parametrize("flags", [["--workers", "0"], ["--fence-style", "ruff"], ["--nope"]])
+def test_bad_options_are_usage_errors(tmp_path, flags):
+    result = run_zorbel(*flags, ".", cwd=tmp_path)
+    assert result.returncode == 2
+    assert_clean_error(result)
+
+
+# --- many files -------------------------------------------------------------
+
+
+def test_parallel_run_reports_in_a_stable_order(tmp_path):
+    names = [f"m{i:02d}.py" for i in range(24)]
+    for i, name in enumerate(names):
+        # every third file is already aligned, one does not parse
+        (tmp_path / name).write_text(ALIGNED if i % 3 == 0 else SOURCE)
+    (tmp_path / names[7]).write_text("x = (\n")
+    serial = run_zorbel("--check", "--workers", "1", ".", cwd=tmp_path)
+    parallel = run_zorbel("--check", "--workers", "4", ".", cwd=tmp_path)
+    assert serial.returncode == parallel.returncode == 123
+    assert parallel.stderr == serial.stderr
+    lines = parallel.stderr.decode().splitlines()
+    reported = [line.split()[-1] for line in lines if line.startswith("would reformat")]
+    assert reported == [os.path.join(".", n) for i, n in enumerate(names) if i % 3 and i != 7]
+    assert lines[-1] == ("15 files would be reformatted, 8 files would be left unchanged, "
+                         "1 file would fail to reformat.")
+
+    written = run_zorbel("--workers", "3", ".", cwd=tmp_path)
+    assert written.returncode == 123
+    assert all((tmp_path / n).read_text() == ALIGNED for i, n in enumerate(names) if i != 7)
+
+
+def test_python_dash_m_runs_the_same_command(tmp_path):
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel("--check", "a.py", cwd=tmp_path,
+                        command=[sys.executable, "-m", "zorbel"])
+    assert result.returncode == 1
+    assert "would reformat a.py" in result.stderr.decode()
