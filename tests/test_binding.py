@@ -1,6 +1,8 @@
 """The module and class as a Python caller sees them: documentation, argument
 passing, conversions and the errors they raise."""
 
+import sys
+
 import pytest
 
 import _zorbel
@@ -75,6 +77,11 @@ def test_class_attributes_are_the_methods():
     assert own == (set(METHODS) - {"__init__"}) | {"_pybind11_conduit_v1_"}
 
 
+@pytest.mark.xfail(
+    sys.implementation.name == "pypy",
+    strict=True,
+    reason="PyPy's cpyext gives every instance of an extension type a __dict__",
+)
 def test_instance_has_no_dict_and_refuses_new_attributes(tok):
     assert not hasattr(tok, "__dict__")
     with pytest.raises(AttributeError):

@@ -2,8 +2,10 @@
 the reformatted program compiles to the same AST, with and without fences."""
 
 from hypothesis import HealthCheck, given, settings
-import hypothesmith
 import pytest
+
+# hypothesmith needs libcst, which has no wheel for PyPy and is not installed there.
+hypothesmith = pytest.importorskip("hypothesmith")
 
 import _zorbel
 from safe_corpus import ast_dump as dump

@@ -6,6 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <climits>
+
+// A build configured with ZORBEL_UNSIGNED_CHAR must really have AArch64's
+// unsigned plain char, or its tests prove nothing.
+#if defined(ZORBEL_UNSIGNED_CHAR)
+static_assert(CHAR_MIN == 0, "ZORBEL_UNSIGNED_CHAR is set but plain char is signed");
+#endif
 
 namespace zorbel::lexical {
 
