@@ -29,12 +29,12 @@ import random
 import statistics
 import subprocess
 import sys
-import sysconfig
 import time
 import tokenize
 from pathlib import Path
 
 import _zorbel
+from corpus import read_source, stdlib_files
 
 HERE = Path(__file__).resolve().parent
 MB = 1_000_000
@@ -46,21 +46,11 @@ SCALING_SIZES_MB = (1, 2, 5, 10, 20, 50, 100)
 # Corpus
 
 
-def stdlib_files() -> list[Path]:
-    root = Path(sysconfig.get_paths()["stdlib"])
-    return sorted(p for p in root.rglob("*.py") if "site-packages" not in p.parts)
-
-
 def load_corpus() -> tuple[list[str], int]:
     """The text of every stdlib file that decodes; and how many did not."""
-    texts, skipped = [], 0
-    for path in stdlib_files():
-        try:
-            with tokenize.open(path) as f:
-                texts.append(f.read())
-        except (SyntaxError, UnicodeDecodeError, OSError):
-            skipped += 1
-    return texts, skipped
+    texts = [read_source(path) for path in stdlib_files()]
+    decoded = [t for t in texts if t is not None]
+    return decoded, len(texts) - len(decoded)
 
 
 def latin1_texts(texts: list[str]) -> list[str]:

@@ -1,6 +1,7 @@
 """Shared helpers for checks over the running interpreter's standard library."""
 
 import ast
+import io
 import os
 import sys
 import sysconfig
@@ -9,23 +10,26 @@ import warnings
 
 
 def stdlib_files():
-    """Every .py file of the standard library, sorted, site-packages left out."""
+    """Every .py file of the running interpreter's standard library, in a fixed
+    order, installed third-party packages left out."""
     root = sysconfig.get_paths()["stdlib"]
+    skipped_dirs = {"site-packages", "dist-packages", "__pycache__"}
     found = []
-    for dirpath, dirnames, filenames in os.walk(root):
-        dirnames[:] = sorted(d for d in dirnames if d not in ("site-packages", "dist-packages", "__pycache__"))
-        for name in filenames:
-            if name.endswith(".py"):
-                found.append(os.path.join(dirpath, name))
-    return sorted(found)
+    for directory, subdirs, names in os.walk(root):
+        subdirs[:] = sorted(d for d in subdirs if d not in skipped_dirs)
+        found.extend(os.path.join(directory, name) for name in sorted(names) if name.endswith(".py"))
+    return found
 
 
 def read_source(path):
-    """The file's text read with its declared encoding, or None if undecodable."""
+    """The file's text in its declared encoding (coding cookie or BOM, else
+    UTF-8), with line ends left as they are; None when it does not decode."""
+    with open(path, "rb") as f:
+        data = f.read()
     try:
-        with tokenize.open(path) as f:
-            return f.read()
-    except (SyntaxError, UnicodeDecodeError, LookupError, OSError):
+        encoding, _ = tokenize.detect_encoding(io.BytesIO(data).readline)
+        return data.decode(encoding)
+    except (SyntaxError, UnicodeDecodeError, LookupError):
         return None
 
 
