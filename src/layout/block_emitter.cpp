@@ -19,11 +19,11 @@ namespace {
 void emit_lone_line(const BlockLine& r, const Style& style, LineSink& out) {
     const std::string_view text = style.copy_unaligned_lines ? r.text : rtrim_view(r.text);
     if (style.fence_oneline_statements && lexical::is_oneline_statement(r.tokens, r.token_count)) {
-        out.line(r.indent, style.fence_off);
-        out.line(text);
-        out.line(r.indent, style.fence_on);
+        out.line(r.indent, style.fence_off, r.ending);
+        out.line(text, {}, r.ending);
+        out.line(r.indent, style.fence_on, r.ending);
     } else {
-        out.line(text);
+        out.line(text, {}, r.ending);
     }
 }
 
@@ -87,7 +87,7 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
     }
 
     const std::string_view indent = lines[0].indent;
-    if (style.fence_blocks) out.line(indent, style.fence_off);
+    if (style.fence_blocks) out.line(indent, style.fence_off, lines[0].ending);
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t count = lines[k].token_count;
@@ -108,10 +108,10 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         }
         // The last column's fill would go with the trailing white space.
         rtrim_from(text, body);
-        out.close();
+        out.close(lines[k].ending);
         base += count;
     }
-    if (style.fence_blocks) out.line(indent, style.fence_on);
+    if (style.fence_blocks) out.line(indent, style.fence_on, lines[n - 1].ending);
 }
 
 }  // namespace
@@ -140,7 +140,8 @@ void PythonLineTokenizer::emit_block(std::vector<LineRecord>& group,
         const LineRecord& r = group[k];
         views.emplace_back(r.tokens.begin(), r.tokens.end());
         lines[k] = layout::BlockLine{r.text,          r.indent,       views.back().data(),
-                                     r.tokens.size(), r.joins.data(), r.joins.size()};
+                                     r.tokens.size(), r.joins.data(), r.joins.size(),
+                                     {},              nullptr};
     }
     layout::LineSink out(output);
     layout::BlockScratch scratch;
