@@ -4,6 +4,7 @@ and runs of spaces stand at the same places. The code is a sample of the
 standard library run through the real Black in a temporary folder."""
 from __future__ import annotations
 
+import collections
 import os
 import re
 import shutil
@@ -44,7 +45,7 @@ def black_formatted(tmp_path_factory):
             texts.append((path.name, path.read_text(encoding="utf-8")))
         except UnicodeDecodeError:
             continue
-    return texts
+    return folder, texts
 
 
 def widening_fault(before: str, after: str):
@@ -76,10 +77,11 @@ def test_widening_fault_tells_widening_from_other_changes(before, after, ok):
 
 
 def test_pep8_only_widens_existing_spaces_in_black_output(black_formatted):
-    assert len(black_formatted) >= 150
+    _, texts = black_formatted
+    assert len(texts) >= 150
     faults = []
     changed_lines = 0
-    for name, text in black_formatted:
+    for name, text in texts:
         result = zorbel.align(text)
         fault = widening_fault(text, result)
         if fault:
@@ -87,3 +89,30 @@ def test_pep8_only_widens_existing_spaces_in_black_output(black_formatted):
         changed_lines += sum(a != b for a, b in zip(text.split("\n"), result.split("\n")))
     assert not faults, f"{len(faults)} files, first: " + "\n".join(faults[:10])
     assert changed_lines > 100  # the sample really is aligned
+
+
+# What alignment itself makes pycodestyle report: multiple spaces before an
+# operator (E221), after a comma or colon (E241), after and before a keyword
+# (E271, E272). The README names these and how to silence them.
+ALIGNMENT_CODES = {"E221", "E241", "E271", "E272"}
+
+
+def pycodestyle_codes(folder):
+    result = subprocess.run(
+        [sys.executable, "-m", "pycodestyle", "--max-line-length=1000", str(folder)],
+        capture_output=True,
+        text=True,
+        timeout=900,
+    )
+    return collections.Counter(re.findall(r":\d+:\d+: ([EW]\d+) ", result.stdout))
+
+
+def test_alignment_adds_only_the_documented_pycodestyle_codes(black_formatted, tmp_path):
+    pytest.importorskip("pycodestyle")
+    folder, texts = black_formatted
+    for name, text in texts:
+        (tmp_path / name).write_text(zorbel.align(text), encoding="utf-8")
+    before, after = pycodestyle_codes(folder), pycodestyle_codes(tmp_path)
+    added = {code for code in after if after[code] > before[code]}
+    assert added <= ALIGNMENT_CODES, {code: after[code] - before[code] for code in added}
+    assert {"E221", "E241"} <= added  # the check sees aligned code
