@@ -72,6 +72,13 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         return token_count == 0 ? 0 : s.column_of[token_count - 1] + 1;
     };
 
+    // A block without a column boundary has nothing to align: under a style
+    // that copies unaligned lines, it is copied as it stands.
+    if (style.copy_unaligned_lines && column_count(columns) <= 1) {
+        for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
+        return;
+    }
+
     // Column widths: the widest entry of each column, its leading gap included.
     s.widths.assign(column_count(columns), 0);
     base = 0;
