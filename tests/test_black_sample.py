@@ -99,7 +99,7 @@ ALIGNMENT_CODES = {"E221", "E241", "E271", "E272"}
 
 def pycodestyle_codes(folder):
     result = subprocess.run(
-        [sys.executable, "-m", "pycodestyle", "--max-line-length=1000", str(folder)],
+        [sys.executable, "-m", "pycodestyle", "--select=E,W", "--max-line-length=1000", str(folder)],
         capture_output=True,
         text=True,
         timeout=900,
