@@ -10,6 +10,8 @@ import pytest
 
 from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
 
+MODULE_OFF = "#             fmt: off"
+MODULE_ON = "#             fmt: on"
 DICT_SOURCE = 'COLORS = {\n    "red": 1,\n    "dark_blue": 22,\n}\n'
 DICT_ALIGNED = 'COLORS = {\n    "red":       1,\n    "dark_blue": 22,\n}\n'
 DICT_GRID = 'COLORS = {\n    "red"      : 1 ,\n    "dark_blue": 22,\n}\n'
@@ -297,6 +299,44 @@ def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
     assert ALIGNED in text
 
 
+STYLE_SOURCE = "x = foo(a, b=1)\nyyy = foo(aa, b=22)\n"
+STYLE_PEP8 = "x   = foo(a,  b=1)\nyyy = foo(aa, b=22)\n"
+STYLE_GRID = "x   = foo(a , b = 1 )\nyyy = foo(aa, b = 22)\n"
+
+
+@pytest.mark.parametrize(
+    "table, flags, expected",
+    [
+        ("", [], STYLE_PEP8),
+        ("style = 'grid'", [], STYLE_GRID),
+        ("style = 'grid'", ["--style", "pep8"], STYLE_PEP8),
+        ("style = 'pep8'", ["--style", "grid"], STYLE_GRID),
+        ("style = 'pep8'", ["--fences"], f"{MODULE_OFF}\n{STYLE_PEP8}{MODULE_ON}\n"),
+    ],
+)
+def test_style_from_pyproject_and_command_line_and_check_passes_after_a_run(
+    tmp_path, table, flags, expected
+):
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{table}\n")
+    target = tmp_path / "m.py"
+    target.write_text(STYLE_SOURCE)
+    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == expected
+    check = run_zorbel("--check", *flags, "m.py", cwd=tmp_path)
+    assert check.returncode == 0, check.stderr
+
+
+def test_check_passes_after_a_grid_run_on_a_file_the_module_regroups(tmp_path):
+    # One pass of the module aligns the first two lines; the padded first
+    # line then reaches the third, which a second pass would pull in.
+    target = tmp_path / "m.py"
+    target.write_text("x = 1\nyyyyyyyyyy = 2\nzz = 33333333333\n")
+    assert run_zorbel("--style", "grid", "m.py", cwd=tmp_path).returncode == 0
+    assert target.read_text() == "x          = 1\nyyyyyyyyyy = 2\nzz         = 33333333333\n"
+    assert run_zorbel("--style", "grid", "--check", "m.py", cwd=tmp_path).returncode == 0
+
+
 @pytest.mark.parametrize(
     "table, flags, opening",
     [
@@ -331,6 +371,8 @@ def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
     [
         ("fences = 'yes'", "fences must be a bool"),
         ("fence-style = 'ruff'", "fence-style must be one of"),
+        ("style = 'wide'", "style must be one of pep8, grid"),
+        ("style = 1", "style must be one of"),
         ("colour = true", "unknown key 'colour'"),
         ("exclude = '('", "invalid regular expression for exclude"),
         ("fences = [", "cannot parse"),
