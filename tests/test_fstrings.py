@@ -98,6 +98,11 @@ CASES = [
         'a  = rf"{x[r"\\d"]}"\nbb = Rf"{y[r"\\w"]}"\n',
         id="raw f-strings",
     ),
+    pytest.param(
+        'a = rf"\\{x["k"]}"\nbb = rf"\\{y["j"]}"\n',
+        'a  = rf"\\{x["k"]}"\nbb = rf"\\{y["j"]}"\n',
+        id="a backslash before a brace escapes nothing",
+    ),
 ]
 
 

@@ -175,3 +175,18 @@ def test_the_safety_net_reads_the_bytes_as_python_does(tmp_path, monkeypatch):
     monkeypatch.setattr(aligning, "align_source", lambda text, **kw: text.replace("\r\r\n", "\r\n"))
     assert cli.main(["--workers", "1", "t.py"]) == 123
     assert target.read_bytes() == source
+
+
+@pytest.mark.parametrize("fences", [False, True])
+def test_on_line_feeds_align_is_the_class_grouper_over_the_standard_library(
+    tok, stdlib_sources, fences
+):
+    """On text of line feeds only, ending in one, align reads the lines the
+    class's reformat_buffer reads and runs the same grouper."""
+    checked = 0
+    for path, text in stdlib_sources:
+        if "\r" in text or not text.endswith("\n"):
+            continue
+        assert _zorbel.align(text, fences=fences) == tok.reformat_buffer(text, fences), path
+        checked += 1
+    assert checked > 100

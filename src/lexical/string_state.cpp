@@ -58,6 +58,8 @@ std::size_t scan_open(std::string_view line, std::size_t i, std::vector<StringFr
                     // A named escape, \N{...}: its braces open no field.
                     const std::size_t close = line.find('}', i + 3);
                     i = close == std::string_view::npos ? n : close + 1;
+                } else if (f.fstring && i + 1 < n && (line[i + 1] == '{' || line[i + 1] == '}')) {
+                    ++i;  // a backslash escapes no brace: `\{` still opens a field
                 } else {
                     i += 2;
                 }
@@ -105,7 +107,7 @@ std::size_t scan_open(std::string_view line, std::size_t i, std::vector<StringFr
                 open.pop_back();
                 ++i;
             } else if (c == '\\') {
-                i += 2;
+                i += i + 1 < n && (line[i + 1] == '{' || line[i + 1] == '}') ? 1 : 2;
             } else {
                 // The enclosing literal's quote ends it, field and all (code
                 // that Python rejects, read so that the scan goes on sanely).
