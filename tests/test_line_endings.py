@@ -190,3 +190,14 @@ def test_on_line_feeds_align_is_the_class_grouper_over_the_standard_library(
         assert _zorbel.align(text, fences=fences) == tok.reformat_buffer(text, fences), path
         checked += 1
     assert checked > 100
+
+
+@pytest.mark.parametrize("ending", ["\r\n", "\r"])
+def test_black_fences_take_their_neighbours_endings(tmp_path, ending):
+    target = tmp_path / "t.py"
+    target.write_bytes(f"x = 1{ending}long_name = 22{ending}".encode())
+    result = run_zorbel("--fences", "--fence-style", "black", "t.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_bytes() == (
+        f"# fmt: off{ending}x         = 1{ending}long_name = 22{ending}# fmt: on{ending}".encode()
+    )
