@@ -127,6 +127,8 @@ def make_cases(texts: list[str]):
         for t in texts:
             reformat_buffer(t, True)
 
+    crlf_texts = [t.replace("\n", "\r\n") for t in texts]
+
     def align_pep8():
         for t in texts:
             align(t)
@@ -134,6 +136,10 @@ def make_cases(texts: list[str]):
     def align_grid():
         for t in texts:
             align(t, style="grid")
+
+    def align_crlf():
+        for t in crlf_texts:
+            align(t)
 
     def rl_plain():
         for lines in split_files:
@@ -166,6 +172,7 @@ def make_cases(texts: list[str]):
         ("reformat_buffer_fenced", "reformat_buffer, add_fmt_tag", True, rb_fenced),
         ("align_pep8", "align, pep8 style", True, align_pep8),
         ("align_grid", "align, grid style", True, align_grid),
+        ("align_crlf", "align, pep8 style, CR LF endings", True, align_crlf),
         ("reformat_lines", "reformat_lines (pre-split)", True, rl_plain),
         ("tokenize", "tokenize, every line", True, tokenize_lines),
         ("floor_encode_decode", "floor: encode + decode", False, encode_decode),
