@@ -2,10 +2,21 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
 namespace py = pybind11;
 using zorbel::PythonLineTokenizer;
+
+namespace {
+
+zorbel::Style style_named(const std::string& name, bool fences) {
+    if (name == "pep8") return zorbel::pep8_style(fences);
+    if (name == "grid") return zorbel::grid_style(fences);
+    throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
+}
+
+}  // namespace
 
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
@@ -36,4 +47,15 @@ PYBIND11_MODULE(_zorbel, m) {
              "matching token patterns and indentation into blocks and aligning them into "
              "columns.",
              py::arg("lines"), py::arg("add_fmt_tag") = false, py::arg("debug") = false);
+
+    m.def(
+        "align",
+        [](std::string_view code, bool fences, const std::string& style) {
+            return zorbel::align(code, style_named(style, fences));
+        },
+        "Align the similar lines of a Python source text into columns.\n\n"
+        "style 'pep8' keeps the source's spacing and pads only where a space "
+        "stands; style 'grid' lays lines out as PythonLineTokenizer.reformat_buffer does. "
+        "With fences, every aligned block is fenced with fmt: off / fmt: on comments.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8");
 }

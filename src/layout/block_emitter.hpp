@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "layout/line_sink.hpp"
+#include "zorbel/style.hpp"
+
+namespace zorbel::lexical {
+struct BracketContext;
+}
 
 namespace zorbel::layout {
 
@@ -22,6 +28,9 @@ struct BlockLine {
     // them; read only for blocks of two or more lines.
     const std::uint32_t* joins = nullptr;
     std::size_t join_count = 0;
+    // The brackets open where the line begins; read only by a style that
+    // keeps the source's spacing (none open when null).
+    const lexical::BracketContext* brackets = nullptr;
 };
 
 // Working vectors of the aligned-block layout, kept between groups so that
@@ -29,14 +38,16 @@ struct BlockLine {
 struct BlockScratch {
     std::vector<std::string_view> tokens;
     std::vector<std::uint8_t> space;
+    std::vector<std::uint8_t> paddable;
     std::vector<std::uint8_t> merged;
+    std::string work;
     std::vector<std::size_t> column_of;
     std::vector<std::int32_t> widths;
 };
 
-// Writes the `n` lines of a group to `out`: nothing for an empty group, the
-// lone line for one, an aligned block (fenced when `add_fmt_tag`) for more.
-void emit_group(const BlockLine* lines, std::size_t n, bool add_fmt_tag, LineSink& out,
+// Writes the `n` lines of a group to `out` in `style`: nothing for an empty
+// group, the lone line for one, an aligned block for more.
+void emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                 BlockScratch& scratch);
 
 }  // namespace zorbel::layout

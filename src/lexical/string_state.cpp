@@ -4,6 +4,7 @@
 
 #include "lexical/byte_search.hpp"
 #include "lexical/char_class.hpp"
+#include "lexical/open_brackets.hpp"
 
 namespace zorbel::lexical {
 
@@ -38,7 +39,7 @@ std::size_t scan_body(std::string_view line, std::size_t i, StringState& state) 
 
 }  // namespace
 
-LineStrings scan_line_strings(std::string_view line, StringState& state) {
+LineStrings scan_line_strings(std::string_view line, StringState& state, OpenBrackets* brackets) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t n = line.size();
 
@@ -49,7 +50,9 @@ LineStrings scan_line_strings(std::string_view line, StringState& state) {
     if (state.inside()) i = scan_body(line, 0, state);
     while (!state.inside() && i < n) {
         // Only a comment, a quote or a backslash changes the state.
+        const std::size_t code = i;
         i = find_any_of4(line, i, '#', '\\', '"', '\'');
+        if (brackets != nullptr) brackets->scan_code(line.substr(code, i - code));
         if (i == n) break;
         const char c = line[i];
         if (c == '#') return result;

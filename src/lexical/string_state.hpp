@@ -9,6 +9,8 @@
 
 namespace zorbel::lexical {
 
+class OpenBrackets;
+
 // Where the scan stands between two lines.
 struct StringState {
     char quote = 0;       // the open string's quote byte; 0 outside any string
@@ -28,6 +30,8 @@ struct LineStrings {
 // part of the line end) from `state` and leaves in `state` where the next
 // line begins. A one-quoted string that is neither closed nor continued by
 // a backslash ends with its line.
-LineStrings scan_line_strings(std::string_view line, StringState& state);
+// With `brackets`, the brackets of the line's code are read into it too.
+LineStrings scan_line_strings(std::string_view line, StringState& state,
+                              OpenBrackets* brackets = nullptr);
 
 }  // namespace zorbel::lexical
