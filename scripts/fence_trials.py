@@ -10,6 +10,7 @@ control: every formatter re-spaces every case.
     python scripts/fence_trials.py --setup     # venvs under build/fence-trials
     python scripts/fence_trials.py [FORMATTER ...]
 """
+import os
 import shutil
 import subprocess
 import sys
@@ -408,6 +409,46 @@ case("first-in-body", '''
         {ON}
 ''')
 
+case("oneline-if-then-else-block", '''
+    x = 1
+    {OFF}
+    if x: y = 2
+    {ON}
+    else:
+        y = 3
+    print(y)
+''')
+case("oneline-try-then-except-block", '''
+    {OFF}
+    try: import json
+    {ON}
+    except ImportError:
+        json = None
+    print(json)
+''')
+case("oneline-after-block-else", '''
+    x = 1
+    if x:
+        y = 2
+    else:
+        y = 3
+    {OFF}
+    while x: x -= 1
+    {ON}
+    print(y)
+''')
+case("async-def-oneline", '''
+    {OFF}
+    async def f(): return 1
+    {ON}
+
+
+    print(f)
+''')
+
+
+ONLY = [s for s in os.environ.get("SPELLINGS", "").split(",") if s]
+
 
 def render(text, spelling):
     off, on = SPELLINGS[spelling]
@@ -473,6 +514,8 @@ def main():
         files = {}
         for name, text in CASES.items():
             for spelling in SPELLINGS:
+                if ONLY and spelling not in ONLY:
+                    continue
                 p = d / f"{name}__{spelling}.py".replace("-", "_")
                 src = render(text, spelling)
                 p.write_text(src)
@@ -482,6 +525,8 @@ def main():
             results[(fmt, *key)] = verdict(src, p.read_text(), CASES[key[0]])
     fmts = [f for f in want if Path(FORMATTERS[f][0]).exists()]
     for spelling in SPELLINGS:
+        if ONLY and spelling not in ONLY:
+            continue
         print(f"\n== {spelling}")
         print(f"{'case':28}" + "".join(f"{f:>12}" for f in fmts))
         for name in CASES:
