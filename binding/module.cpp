@@ -10,9 +10,16 @@ using zorbel::PythonLineTokenizer;
 
 namespace {
 
-zorbel::Style style_named(const std::string& name, bool fences) {
-    if (name == "pep8") return zorbel::pep8_style(fences);
-    if (name == "grid") return zorbel::grid_style(fences);
+zorbel::FenceSpelling spelling_named(const std::string& name) {
+    if (name == "module") return zorbel::FenceSpelling::Module;
+    if (name == "black") return zorbel::FenceSpelling::Black;
+    throw py::value_error("unknown fence style '" + name + "'; use 'module' or 'black'");
+}
+
+zorbel::Style style_named(const std::string& name, bool fences, const std::string& fence_style) {
+    const zorbel::FenceSpelling spelling = spelling_named(fence_style);
+    if (name == "pep8") return zorbel::pep8_style(fences, spelling);
+    if (name == "grid") return zorbel::grid_style(fences, spelling);
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
 }
 
@@ -50,12 +57,18 @@ PYBIND11_MODULE(_zorbel, m) {
 
     m.def(
         "align",
-        [](std::string_view code, bool fences, const std::string& style) {
-            return zorbel::align(code, style_named(style, fences));
+        [](std::string_view code, bool fences, const std::string& style,
+           const std::string& fence_style) {
+            return zorbel::align(code, style_named(style, fences, fence_style));
         },
         "Align the similar lines of a Python source text into columns.\n\n"
         "style 'pep8' keeps the source's spacing and pads only where a space "
         "stands; style 'grid' lays lines out as PythonLineTokenizer.reformat_buffer does. "
-        "With fences, every aligned block is fenced with fmt: off / fmt: on comments.",
-        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8");
+        "With fences, aligned blocks are fenced with fmt: off / fmt: on comments, "
+        "spelled as fence_style says: 'module' (#             fmt: off) or 'black' "
+        "(# fmt: off). In style 'pep8' the fences go around whole statements, "
+        "only around blocks that alignment padded, and one-line compound statements "
+        "are fenced too; regions between zorbel's own fences are aligned again.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
+        py::arg("fence_style") = "module");
 }
