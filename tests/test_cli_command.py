@@ -11,7 +11,8 @@ import pytest
 from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
 
 DICT_SOURCE = 'COLORS = {\n    "red": 1,\n    "dark_blue": 22,\n}\n'
-DICT_ALIGNED = 'COLORS = {\n    "red"      : 1 ,\n    "dark_blue": 22,\n}\n'
+DICT_ALIGNED = 'COLORS = {\n    "red":       1,\n    "dark_blue": 22,\n}\n'
+DICT_GRID = 'COLORS = {\n    "red"      : 1 ,\n    "dark_blue": 22,\n}\n'
 
 
 def snapshot(path: Path):
@@ -22,7 +23,12 @@ def snapshot(path: Path):
 # --- rewriting in place -----------------------------------------------------
 
 
-def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(tmp_path):
+@pytest.mark.parametrize(
+    "style_args, dict_aligned", [([], DICT_ALIGNED), (["--style", "grid"], DICT_GRID)]
+)
+def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(
+    tmp_path, style_args, dict_aligned
+):
     (tmp_path / "pkg").mkdir()
     changed = tmp_path / "pkg" / "a.py"
     stubs = tmp_path / "pkg" / "b.pyi"
@@ -34,11 +40,11 @@ def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(tmp_path)
     other.write_text(SOURCE)
     before_same = snapshot(same)
 
-    result = run_zorbel("pkg", cwd=tmp_path)
+    result = run_zorbel(*style_args, "pkg", cwd=tmp_path)
 
     assert result.returncode == 0, result.stderr
     assert changed.read_text() == ALIGNED
-    assert stubs.read_text() == DICT_ALIGNED
+    assert stubs.read_text() == dict_aligned
     assert snapshot(same) == before_same  # not even rewritten
     assert other.read_text() == SOURCE
     err = result.stderr.decode().splitlines()
@@ -309,10 +315,12 @@ def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, ope
 
 
 def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
-    # The aligner fences a one-line compound statement even without --fences.
+    # The grid style fences a one-line compound statement even without --fences.
     source = "def f(x):\n    if x: return 1\n    return 2\n"
     (tmp_path / "a.py").write_text(source)
-    result = run_zorbel("--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode())
+    result = run_zorbel(
+        "--style", "grid", "--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode()
+    )
     assert result.stdout.decode() == (
         "def f(x):\n    # fmt: off\n    if x: return 1\n    # fmt: on\n    return 2\n"
     )

@@ -1,11 +1,43 @@
-"""The alignment step: the `_zorbel` module in the chosen style and fence spelling."""
+"""The alignment step: the `_zorbel` module in the chosen style and fence
+spelling; the core writes the fences."""
 from __future__ import annotations
+
+from typing import Set
 
 import _zorbel
 
+from zorbel.mode import Mode, Style
 
-def align_source(
-    text: str, *, fences: bool = False, fence_style: str = "module", style: str = "pep8"
-) -> str:
+# A text whose grid layout has not come back to an earlier one after this
+# many passes is returned as the last pass left it (none of the standard
+# library's files needs more than a few).
+MAX_GRID_PASSES = 64
+
+
+def _grid(text: str, fences: bool, fence_style: str) -> str:
+    """The module's layout repeated until a result repeats.
+
+    The module's grouping compares lengths that its own padding changes, so a
+    second pass can regroup what the first one aligned. With s0 = text and
+    s(k+1) = align(s(k)), the first s(k) equal to an earlier s(j) is
+    returned: a text that the module would flip between layouts forever
+    comes back as it is, and aligning any result again changes nothing.
+    """
+    seen: Set[str] = {text}
+    current = text
+    for _ in range(MAX_GRID_PASSES):
+        following = _zorbel.align(current, fences=fences, style="grid", fence_style=fence_style)
+        if following in seen:
+            return following
+        seen.add(following)
+        current = following
+    return current
+
+
+def align_source(text: str, mode: Mode = Mode()) -> str:
     """Align LF-only source text; the result uses line feeds only too."""
-    return _zorbel.align(text, fences=fences, style=style, fence_style=fence_style)
+    if mode.style is Style.GRID:
+        return _grid(text, mode.fences, mode.fence_style.value)
+    return _zorbel.align(
+        text, fences=mode.fences, style=mode.style.value, fence_style=mode.fence_style.value
+    )

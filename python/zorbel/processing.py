@@ -10,6 +10,7 @@ from typing import Optional
 
 from zorbel import aligning, safety
 from zorbel.diffing import unified_diff
+from zorbel.mode import Mode
 from zorbel.source_io import (
     SourceError,
     decode_source,
@@ -24,8 +25,7 @@ STDIN_LABEL = "<stdin>"
 @dataclass(frozen=True)
 class Options:
     mode: str  # "write", "check" or "diff"
-    fences: bool = False
-    fence_style: str = "module"
+    layout: Mode = Mode()
     fast: bool = False
 
 
@@ -51,9 +51,7 @@ def align_text(text: str, filename: str, options: Options) -> str:
     """
     tree = None if options.fast else safety.parse(text, filename)
     try:
-        result = aligning.align_source(
-            text, fences=options.fences, fence_style=options.fence_style
-        )
+        result = aligning.align_source(text, mode=options.layout)
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
     if tree is not None and result != text:
