@@ -22,7 +22,8 @@ HERE = VENVS
 
 # venv name -> requirement
 VERSIONS = {
-    "venv-black26": "black>=26",
+    "venv-black26": "black>=26.12",
+    "venv-black2610": "black==26.10.1",
     "venv-black25": "black>=25.12,<26",
     "venv-black251": "black==25.1.0",
     "venv-black24": "black==24.10.0",
@@ -78,6 +79,18 @@ case("stmt-end-of-block", '''
 
 
     x = 1
+''')
+case("after-imports", '''
+    import os
+
+
+    {OFF}
+    def connect(
+        host:      str = "localhost",
+        port_name: str = "http",
+    ):
+    {ON}
+        return host, port_name, os
 ''')
 case("stmt-end-of-file", '''
     import os
@@ -464,7 +477,8 @@ def render(text, spelling):
 
 
 FORMATTERS = {
-    "black26": [str(HERE / "venv-black26/bin/black"), "-q"],
+    "black26.12": [str(HERE / "venv-black26/bin/black"), "-q"],
+    "black26.10": [str(HERE / "venv-black2610/bin/black"), "-q"],
     "black25.12": [str(HERE / "venv-black25/bin/black"), "-q"],
     "black25.1": [str(HERE / "venv-black251/bin/black"), "-q"],
     "black24": [str(HERE / "venv-black24/bin/black"), "-q"],

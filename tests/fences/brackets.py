@@ -13,9 +13,9 @@ ROWS = [
 ]
 
 server = dict(
-    host="localhost",  # where to connect
+    host="localhost",  # the host
     port=8080,  # the port
-    retries=3,  # how often to try
+    retries=3,  # the tries
 )
 
 TABLE = dict(

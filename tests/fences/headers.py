@@ -21,9 +21,9 @@ class Client:
         return path, timeout_s
 
 
-def copy(source, target):
+def copy(source_path, target):
     with (
-        open(source) as src,  # read
+        open(source_path, "r") as src,  # read
         open(target, "w") as dst,  # write
     ):
         dst.write(src.read())
