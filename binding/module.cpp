@@ -28,6 +28,27 @@ zorbel::Style style_named(const std::string& name, bool fences, const std::strin
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
 
+    // The text is read in place as a view of its UTF-8 bytes.
+    m.def(
+        "align",
+        [](std::string_view code, bool fences, const std::string& style,
+           const std::string& fence_style) {
+            return zorbel::align(code, style_named(style, fences, fence_style));
+        },
+        "Align the similar lines of a Python source text into columns.\n\n"
+        "style 'pep8' keeps the source's spacing, pads only where a space stands and "
+        "copies every other line byte for byte; style 'grid' lays aligned lines out as "
+        "PythonLineTokenizer.reformat_buffer does. Lines end where Python ends them "
+        "(CR LF, CR or LF), and every line comes back with its own ending; a fence line "
+        "added next to a line takes that line's ending. With fences=True aligned blocks "
+        "are enclosed in fmt: off / fmt: on comment lines, spelled as fence_style says: "
+        "'module' (#             fmt: off) or 'black' (# fmt: off). In style 'pep8' the "
+        "fences go around whole statements and only around blocks that alignment padded, "
+        "one-line compound statements are fenced too, and regions between zorbel's own "
+        "fences are aligned again. The result is not checked to be the same program.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
+        py::arg("fence_style") = "module");
+
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())
         .def("tokenize", &PythonLineTokenizer::tokenize, "Tokenize a single line of Python code")
@@ -54,21 +75,4 @@ PYBIND11_MODULE(_zorbel, m) {
              "matching token patterns and indentation into blocks and aligning them into "
              "columns.",
              py::arg("lines"), py::arg("add_fmt_tag") = false, py::arg("debug") = false);
-
-    m.def(
-        "align",
-        [](std::string_view code, bool fences, const std::string& style,
-           const std::string& fence_style) {
-            return zorbel::align(code, style_named(style, fences, fence_style));
-        },
-        "Align the similar lines of a Python source text into columns.\n\n"
-        "style 'pep8' keeps the source's spacing and pads only where a space "
-        "stands; style 'grid' lays lines out as PythonLineTokenizer.reformat_buffer does. "
-        "With fences, aligned blocks are fenced with fmt: off / fmt: on comments, "
-        "spelled as fence_style says: 'module' (#             fmt: off) or 'black' "
-        "(# fmt: off). In style 'pep8' the fences go around whole statements, "
-        "only around blocks that alignment padded, and one-line compound statements "
-        "are fenced too; regions between zorbel's own fences are aligned again.",
-        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
-        py::arg("fence_style") = "module");
 }

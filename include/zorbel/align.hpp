@@ -1,5 +1,4 @@
-// Aligning a whole source text in a chosen style: the module-level entry
-// point of the core, beside the class's own methods.
+// Aligning a whole source text the way Python reads it, in a chosen style.
 #pragma once
 
 #include <string>
@@ -9,9 +8,13 @@
 
 namespace zorbel {
 
-// Aligns the lines of `code` in `style`. Lines end at line feeds; a final
-// line feed starts no further line, and every output line is followed by a
-// line feed.
+// Aligns `code` (UTF-8) in `style` with the line grouper of reformat_buffer.
+// Lines end where Python's reader ends them: at CR LF, at a lone CR and at
+// LF. Every output line is written with the ending of the source line it
+// stands for (a fence line added next to a line takes that line's ending),
+// so mixed endings stay mixed and bytes change only where lines are
+// re-spaced. A last line without an ending stays without one, unless a fence
+// line follows it.
 std::string align(std::string_view code, const Style& style);
 
 }  // namespace zorbel

@@ -35,7 +35,7 @@ def _grid(text: str, fences: bool, fence_style: str) -> str:
 
 
 def align_source(text: str, mode: Mode = Mode()) -> str:
-    """Align LF-only source text; the result uses line feeds only too."""
+    """Align source text; every line keeps its own line ending (CR LF, CR or LF)."""
     if mode.style is Style.GRID:
         return _grid(text, mode.fences, mode.fence_style.value)
     return _zorbel.align(

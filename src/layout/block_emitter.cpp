@@ -19,11 +19,11 @@ namespace {
 void emit_lone_line(const BlockLine& r, const Style& style, LineSink& out) {
     const std::string_view text = style.copy_unaligned_lines ? r.text : rtrim_view(r.text);
     if (style.fence_oneline_statements && lexical::is_oneline_statement(r.tokens, r.token_count)) {
-        out.line(r.indent, style.fence_off);
-        out.line(text);
-        out.line(r.indent, style.fence_on);
+        out.line(r.indent, style.fence_off, r.ending);
+        out.line(text, {}, r.ending);
+        out.line(r.indent, style.fence_on, r.ending);
     } else {
-        out.line(text);
+        out.line(text, {}, r.ending);
     }
 }
 
@@ -72,6 +72,13 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         return token_count == 0 ? 0 : s.column_of[token_count - 1] + 1;
     };
 
+    // A block without a column boundary has nothing to align: under a style
+    // that copies unaligned lines, it is copied as it stands.
+    if (style.copy_unaligned_lines && column_count(columns) <= 1) {
+        for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
+        return false;
+    }
+
     // Column widths: the widest entry of each column, its leading gap included.
     s.widths.assign(column_count(columns), 0);
     base = 0;
@@ -103,13 +110,13 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         base += count;
     }
     if (style.statement_fences && style.fence_blocks && !padded) {
-        for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text);
+        for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
         return false;
     }
 
     const bool fenced = style.fence_blocks && !style.statement_fences;
     const std::string_view indent = lines[0].indent;
-    if (fenced) out.line(indent, style.fence_off);
+    if (fenced) out.line(indent, style.fence_off, lines[0].ending);
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t count = lines[k].token_count;
@@ -130,10 +137,10 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         }
         // The last column's fill would go with the trailing white space.
         rtrim_from(text, body);
-        out.close();
+        out.close(lines[k].ending);
         base += count;
     }
-    if (fenced) out.line(indent, style.fence_on);
+    if (fenced) out.line(indent, style.fence_on, lines[n - 1].ending);
     return padded;
 }
 
@@ -163,7 +170,8 @@ void PythonLineTokenizer::emit_block(std::vector<LineRecord>& group,
         const LineRecord& r = group[k];
         views.emplace_back(r.tokens.begin(), r.tokens.end());
         lines[k] = layout::BlockLine{r.text,          r.indent,       views.back().data(),
-                                     r.tokens.size(), r.joins.data(), r.joins.size()};
+                                     r.tokens.size(), r.joins.data(), r.joins.size(),
+                                     {},              nullptr};
     }
     layout::LineSink out(output);
     layout::BlockScratch scratch;

@@ -28,6 +28,9 @@ struct BlockLine {
     // them; read only for blocks of two or more lines.
     const std::uint32_t* joins = nullptr;
     std::size_t join_count = 0;
+    // The line's own line ending, written after it where the sink keeps
+    // endings; a fence line added next to it takes the same ending.
+    std::string_view ending;
     // The brackets open where the line begins; read only by a style that
     // keeps the source's spacing (none open when null).
     const lexical::BracketContext* brackets = nullptr;

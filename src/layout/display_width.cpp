@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace zorbel::layout {
 
@@ -328,6 +329,14 @@ std::size_t display_width(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t width = 0;
     std::size_t i = 0;
+    // ASCII, the common case, eight bytes at a time.
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if ((w & 0x8080808080808080ull) != 0) break;
+        width += 8;
+        i += 8;
+    }
     while (i < n) {
         if (p[i] < 0x80) {
             ++width;

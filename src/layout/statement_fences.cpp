@@ -30,7 +30,6 @@ std::string StatementFences::write(std::string_view aligned) {
             }
         }
     }
-    if (ranges_.empty()) return std::string(aligned);
     if (static_cast<std::size_t>(std::count(aligned.begin(), aligned.end(), '\n')) != n) {
         return std::string(aligned);
     }
@@ -53,22 +52,28 @@ std::string StatementFences::write(std::string_view aligned) {
     text.reserve(aligned.size() + merged.size() * 64);
     std::size_t next = 0;  // the next range
     std::string_view indent;
+    std::string_view last_ending = "\n";
     std::size_t start = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t end = aligned.find('\n', start);
         const std::string_view line = aligned.substr(start, end - start);
         start = end + 1;
+        // A last line without a line break gets one when a fence follows it.
+        const std::string_view ending = map_.endings[k];
+        if (!ending.empty()) last_ending = ending;
         if (next < merged.size() && merged[next].first == k) {
             indent = line.substr(0, lexical::skip_spaces_and_tabs(line, 0));
-            text.append(indent).append(style_.fence_off).push_back('\n');
+            text.append(indent).append(style_.fence_off).append(last_ending);
             if (!style_.fence_marker.empty()) {
-                text.append(indent).append(style_.fence_marker).push_back('\n');
+                text.append(indent).append(style_.fence_marker).append(last_ending);
             }
         }
-        text.append(line).push_back('\n');
+        text.append(line);
         if (next < merged.size() && merged[next].second == k) {
-            text.append(indent).append(style_.fence_on).push_back('\n');
+            text.append(last_ending).append(indent).append(style_.fence_on).append(ending);
             ++next;
+        } else {
+            text.append(ending);
         }
     }
     return text;

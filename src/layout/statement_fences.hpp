@@ -33,8 +33,9 @@ public:
     void protect(std::size_t first, std::size_t last);
 
     // `aligned` holds the map's lines as the grouper wrote them, each followed
-    // by a line feed; returns them with the fence lines. Text whose line
-    // count does not match the map comes back as it is.
+    // by a line feed; returns them with their own endings and the fence
+    // lines, each fence line with the ending of the line next to it. Text
+    // whose line count does not match the map comes back as it is.
     std::string write(std::string_view aligned);
 
 private:

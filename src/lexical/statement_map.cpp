@@ -100,15 +100,20 @@ struct Unit {
 
 StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own) {
     std::vector<std::string_view> raw;
-    for (std::size_t start = 0; start < code.size();) {
-        std::size_t end = code.find('\n', start);
-        if (end == std::string_view::npos) end = code.size();
+    std::vector<std::string_view> raw_endings;
+    const std::size_t size = code.size();
+    for (std::size_t start = 0; start < size;) {
+        const std::size_t end = find_either(code, start, '\n', '\r');
+        std::size_t next = end;
+        if (end < size) next += code[end] == '\r' && end + 1 < size && code[end + 1] == '\n' ? 2 : 1;
         raw.push_back(code.substr(start, end - start));
-        start = end + 1;
+        raw_endings.push_back(code.substr(end, next - end));
+        start = next;
     }
 
     StatementMap map;
     map.lines.reserve(raw.size());
+    map.endings.reserve(raw.size());
     map.flags.reserve(raw.size());
     std::vector<std::uint8_t> in_string;  // per kept line: begins inside a string
     std::vector<std::uint32_t> unit_of;   // per kept line
@@ -159,6 +164,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
 
         const auto k = static_cast<std::uint32_t>(map.lines.size());
         map.lines.push_back(line);
+        map.endings.push_back(raw_endings[i]);
         map.flags.push_back(flags);
         in_string.push_back(begins_in_string ? 1 : 0);
 

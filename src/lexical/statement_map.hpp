@@ -44,6 +44,7 @@ enum StatementFlag : std::uint8_t {
 
 struct StatementMap {
     std::vector<std::string_view> lines;  // the text's lines, zorbel's own fence lines left out
+    std::vector<std::string_view> endings;  // each line's ending: CR LF, CR, LF or none (the last)
     // Per line: the first and the last line of the statement it belongs to;
     // the line itself for a blank or comment line between statements.
     std::vector<std::uint32_t> first;
@@ -58,7 +59,8 @@ struct StatementMap {
     bool has(std::size_t line, StatementFlag flag) const { return (flags[line] & flag) != 0; }
 };
 
-// Lines end at line feeds; a final line feed starts no further line.
+// Lines end where Python's reader ends them: at CR LF, a lone CR or LF; a
+// final line break starts no further line.
 StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own);
 
 }  // namespace zorbel::lexical

@@ -22,7 +22,7 @@ std::string_view without_final_cr(std::string_view text) {
 
 }  // namespace
 
-void LineGrouper::add(std::string_view line) {
+void LineGrouper::add(std::string_view line, std::string_view ending) {
     // A line that touches a string literal or a line continuation, or lies
     // in a `# fmt: off` region, is copied through and ends the open group.
     Member m;
@@ -46,24 +46,25 @@ void LineGrouper::add(std::string_view line) {
 
     if (verbatim) {
         close_group();
-        out_.line(without_final_cr(line));
+        out_.line(without_final_cr(line), {}, ending);
         return;
     }
     if (protect) {
         close_group();
-        out_.line(style_.copy_unaligned_lines ? line : layout::rtrim_view(line));
+        out_.line(style_.copy_unaligned_lines ? line : layout::rtrim_view(line), {}, ending);
         return;
     }
 
     if (p == line.size()) {  // blank
         close_group();
-        out_.line(style_.copy_unaligned_lines ? line : std::string_view{});
+        out_.line(style_.copy_unaligned_lines ? line : std::string_view{}, {}, ending);
         return;
     }
 
     // The tokens are taken from the content without its trailing white
     // space, so that a comment's trailing spaces never decide the pattern.
     m.text = line;
+    m.ending = ending;
     m.indent = line.substr(0, p);
     m.body = layout::rtrim_view(line.substr(p));
     // The indent is blank, so a line whose body is empty trims to nothing.
@@ -120,7 +121,7 @@ std::size_t LineGrouper::normalised(Member& m) {
     measure_space_.resize(m.count);
     measure_paddable_.resize(m.count);
     layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first, m.count,
-                           measure_joins_.data(), measure_joins_.size(), &m.brackets};
+                           measure_joins_.data(), measure_joins_.size(), m.ending, &m.brackets};
     m.normalised = layout::normalised_width(style_, line, measure_space_.data(),
                                             measure_paddable_.data(), scratch_.work);
     m.measured = true;
@@ -134,6 +135,7 @@ layout::BlockLine LineGrouper::block_line(const Member& m) const {
                              m.count,
                              joins_.data() + m.join_first,
                              m.join_count,
+                             m.ending,
                              track_brackets_ ? &m.brackets : nullptr};
 }
 
@@ -142,7 +144,7 @@ void LineGrouper::close_group(std::size_t keep) {
     if (n == 0) return;
 
     if (n == 1 && style_.copy_unaligned_lines && !style_.fence_oneline_statements) {
-        out_.line(group_.front().text);  // a lone line is copied as it stands
+        out_.line(group_.front().text, {}, group_.front().ending);  // copied as it stands
     } else if (n == 1) {
         // A lone line needs its tokens only when its first token opens a
         // compound statement; otherwise that token alone decides.
@@ -161,13 +163,15 @@ void LineGrouper::close_group(std::size_t keep) {
                 keep = tokens_.size();
             }
         }
-        const layout::BlockLine line{m.text, m.indent, tokens, count, nullptr, 0, nullptr};
+        const layout::BlockLine line{m.text, m.indent, tokens,  count,
+                                     nullptr, 0,        m.ending, nullptr};
         layout::emit_group(&line, 1, style_, out_, scratch_);
     } else if (fences_ != nullptr &&
                !fences_->may_align(group_.front().index, group_.back().index)) {
         // Nothing would keep this block aligned through a formatter run.
         for (const Member& m : group_) {
-            out_.line(style_.copy_unaligned_lines ? m.text : layout::rtrim_view(m.text));
+            out_.line(style_.copy_unaligned_lines ? m.text : layout::rtrim_view(m.text), {},
+                      m.ending);
         }
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
