@@ -10,6 +10,8 @@ standard library shows the same on code nobody here wrote.
 """
 from __future__ import annotations
 
+import ast
+import functools
 import os
 import re
 import shutil
@@ -128,20 +130,28 @@ def test_zorbel_then_formatter_keeps_every_aligned_line(tmp_path, tool, flags, n
     assert again.returncode == 0, again.stderr.decode()
 
 
+@functools.lru_cache(maxsize=None)
 def _stdlib_sample(count: int = 160):
     """A fixed, spread-out sample of parseable standard-library files."""
-    candidates = []
-    for path in stdlib_files():
-        if re.search(r"[/\\](test|tests|lib2to3|idle_test)[/\\]", path):
-            continue
+    candidates = [
+        path
+        for path in stdlib_files()
+        if not re.search(r"[/\\](test|tests|lib2to3|idle_test)[/\\]", path)
+    ]
+    step = max(1, len(candidates) // (count + count // 4))
+    sample = []
+    for path in candidates[::step]:
         text = read_source(path)
-        if text is None or not text.isascii() or ast_dump(text) is None:
+        if text is None or not text.isascii():
             continue
-        candidates.append((path, text))
-    if len(candidates) < count:
+        try:
+            compile(text, path, "exec", ast.PyCF_ONLY_AST)
+        except (SyntaxError, ValueError):
+            continue
+        sample.append((path, text))
+    if len(sample) < count:
         pytest.skip("too few standard-library files")
-    step = len(candidates) / count
-    return [candidates[int(i * step)] for i in range(count)]
+    return tuple(sample[:count])
 
 
 def _padded_fences(text: str) -> int:
@@ -172,7 +182,8 @@ def test_standard_library_sample_settles(tmp_path, tool, flags):
     aligned = {p: p.read_text() for p in paths}
     assert sum(_padded_fences(t) for t in aligned.values()) > 0
     for path in paths:
-        assert ast_dump(aligned[path]) == ast_dump(formatted[path]), path.name
+        if aligned[path] != formatted[path]:
+            assert ast_dump(aligned[path]) == ast_dump(formatted[path]), path.name
 
     check = formatter(tool, root, check=True)
     assert check.returncode == 0, (check.stdout + check.stderr)[:3000]
