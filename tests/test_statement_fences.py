@@ -182,6 +182,18 @@ PLACEMENTS = {
             pass
         """,
     ),
+    "right after an import: a fence there makes formatters add a blank line": (
+        """\
+        import string
+        from random import SystemRandom as _SystemRandom
+        from collections import namedtuple as _namedtuple
+        """,
+        """\
+        import string
+        from random import SystemRandom as _SystemRandom
+        from collections import namedtuple as _namedtuple
+        """,
+    ),
     "someone else's fence inside the statement: left as it is": (
         """\
         CONFIG = {

@@ -9,7 +9,8 @@ namespace zorbel::layout {
 bool StatementFences::fenceable(std::size_t first, std::size_t last) const {
     const std::size_t a = map_.first[first];
     const std::size_t b = map_.last[last];
-    return map_.has(a, lexical::kFenceable) && !map_.fenced_by_others(a, b);
+    return map_.has(a, lexical::kFenceable) && !map_.fenced_by_others(a, b) &&
+           (a == 0 || !map_.has(a - 1, lexical::kImport));
 }
 
 bool StatementFences::may_align(std::size_t first, std::size_t last) const {

@@ -237,6 +237,9 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
             }
         }
         map.flags[u.first] |= flags;
+        if (head[0] == "import" || head[0] == "from") {
+            for (std::uint32_t k = u.head; k <= u.last; ++k) map.flags[k] |= kImport;
+        }
         previous = &u;
     }
 

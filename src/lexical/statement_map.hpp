@@ -40,6 +40,9 @@ enum StatementFlag : std::uint8_t {
     // On a statement's first line: a clause that is fenceable only together
     // with the one-line statement just before it.
     kJoinsPrevious = 16,
+    // A line of an `import` or `from` statement: a fence line right after
+    // one makes a formatter add a blank line after the imports.
+    kImport = 32,
 };
 
 struct StatementMap {
