@@ -10,9 +10,16 @@ using zorbel::PythonLineTokenizer;
 
 namespace {
 
-zorbel::Style style_named(const std::string& name, bool fences) {
-    if (name == "pep8") return zorbel::pep8_style(fences);
-    if (name == "grid") return zorbel::grid_style(fences);
+zorbel::FenceSpelling spelling_named(const std::string& name) {
+    if (name == "module") return zorbel::FenceSpelling::Module;
+    if (name == "black") return zorbel::FenceSpelling::Black;
+    throw py::value_error("unknown fence style '" + name + "'; use 'module' or 'black'");
+}
+
+zorbel::Style style_named(const std::string& name, bool fences, const std::string& fence_style) {
+    const zorbel::FenceSpelling spelling = spelling_named(fence_style);
+    if (name == "pep8") return zorbel::pep8_style(fences, spelling);
+    if (name == "grid") return zorbel::grid_style(fences, spelling);
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
 }
 
@@ -24,18 +31,23 @@ PYBIND11_MODULE(_zorbel, m) {
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](std::string_view code, bool fences, const std::string& style) {
-            return zorbel::align(code, style_named(style, fences));
+        [](std::string_view code, bool fences, const std::string& style,
+           const std::string& fence_style) {
+            return zorbel::align(code, style_named(style, fences, fence_style));
         },
         "Align the similar lines of a Python source text into columns.\n\n"
         "style 'pep8' keeps the source's spacing, pads only where a space stands and "
         "copies every other line byte for byte; style 'grid' lays aligned lines out as "
         "PythonLineTokenizer.reformat_buffer does. Lines end where Python ends them "
         "(CR LF, CR or LF), and every line comes back with its own ending; a fence line "
-        "added next to a line takes that line's ending. With fences=True every aligned "
-        "block is enclosed in fmt: off / fmt: on comment lines. The result is not "
-        "checked to be the same program.",
-        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8");
+        "added next to a line takes that line's ending. With fences=True aligned blocks "
+        "are enclosed in fmt: off / fmt: on comment lines, spelled as fence_style says: "
+        "'module' (#             fmt: off) or 'black' (# fmt: off). In style 'pep8' the "
+        "fences go around whole statements and only around blocks that alignment padded, "
+        "one-line compound statements are fenced too, and regions between zorbel's own "
+        "fences are aligned again. The result is not checked to be the same program.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
+        py::arg("fence_style") = "module");
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

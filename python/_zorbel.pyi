@@ -27,5 +27,7 @@ class PythonLineTokenizer:
     ) -> list[str]:
         """Reformat a list of lines, aligning lines of the same shape into columns."""
 
-def align(code: str, *, fences: bool = False, style: str = "pep8") -> str:
+def align(
+    code: str, *, fences: bool = False, style: str = "pep8", fence_style: str = "module"
+) -> str:
     """Align the similar lines of a Python source text into columns."""

@@ -1,10 +1,10 @@
-"""`zorbel.align`, the package's Python API, and the fence-style rewrite."""
+"""`zorbel.align`, the package's Python API, and the fence spellings of the grid style."""
 from __future__ import annotations
 
 import pytest
 
 import zorbel
-from zorbel.fences import apply_fence_style
+import _zorbel
 
 from cli_helpers import ALIGNED, SOURCE
 
@@ -32,6 +32,10 @@ def test_align_is_keyword_only_and_documented():
     assert zorbel.__version__ != "unknown"
 
 
+def grid_with_black_fences(source: str) -> str:
+    return _zorbel.align(source, fences=True, style="grid", fence_style="black")
+
+
 def test_black_style_rewrites_only_the_fences_the_aligner_added():
     source = (
         "def f():\n"
@@ -49,7 +53,7 @@ def test_black_style_rewrites_only_the_fences_the_aligner_added():
         f"{MODULE_OFF}\n"
         "c = [1]\n"
     )
-    assert apply_fence_style(source, result, "black") == (
+    assert grid_with_black_fences(source) == (
         "def f():\n"
         "    # fmt: off\n"
         "    a  = 1\n"
@@ -58,15 +62,14 @@ def test_black_style_rewrites_only_the_fences_the_aligner_added():
         f"{MODULE_OFF}\n"
         "c = [1]\n"
     )
-    assert apply_fence_style(source, result, "module") == result
+    assert _zorbel.align(source, fences=True, style="grid") == result
 
 
 def test_black_style_keeps_the_users_fence_inside_a_changed_region():
     source = f"x = 1\n{MODULE_ON}\nlong_name = 22\n"
-    result = f"x = 1\n{MODULE_ON}\nlong_name = 22\n"
-    assert apply_fence_style(source, result, "black") == result
+    assert grid_with_black_fences(source) == source
 
 
 def test_unknown_fence_style():
-    with pytest.raises(ValueError):
-        apply_fence_style("", "", "ruff")
+    with pytest.raises(ValueError, match="fence style"):
+        _zorbel.align("", fence_style="ruff")

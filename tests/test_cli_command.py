@@ -338,19 +338,28 @@ def test_check_passes_after_a_grid_run_on_a_file_the_module_regroups(tmp_path):
 
 
 @pytest.mark.parametrize(
-    "table, flags, opening",
+    "table, flags, opening, closing",
     [
-        ("fence-style = 'black'", [], "# fmt: off"),
-        ("fence-style = 'black'", ["--fence-style", "module"], "#             fmt: off"),
-        ("fence-style = 'module'", ["--fence-style", "black"], "# fmt: off"),
+        ("fence-style = 'black'", [], "# fmt: off\n# zorbel: aligned", "# fmt: on"),
+        (
+            "fence-style = 'black'",
+            ["--fence-style", "module"],
+            "#             fmt: off",
+            "#             fmt: on",
+        ),
+        (
+            "fence-style = 'module'",
+            ["--fence-style", "black"],
+            "# fmt: off\n# zorbel: aligned",
+            "# fmt: on",
+        ),
     ],
 )
-def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, opening):
+def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, opening, closing):
     (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\nfences = true\n{table}\n")
     (tmp_path / "a.py").write_text(SOURCE)
     result = run_zorbel(*flags, "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
-    closing = opening.replace("off", "on")
     assert (tmp_path / "a.py").read_text() == f"{opening}\n{ALIGNED}{closing}\n"
 
 

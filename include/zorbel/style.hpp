@@ -42,6 +42,20 @@ enum class Window : std::uint8_t {
     NormalisedColumns,  // the body's display columns with every gap at its unpadded width
 };
 
+// How fence lines are spelled.
+enum class FenceSpelling : std::uint8_t {
+    Module,  // `#             fmt: off` / `#             fmt: on`
+    Black,   // `# fmt: off` / `# fmt: on`
+};
+
+inline constexpr std::string_view kModuleFenceOff = "#             fmt: off";
+inline constexpr std::string_view kModuleFenceOn = "#             fmt: on";
+inline constexpr std::string_view kBlackFenceOff = "# fmt: off";
+inline constexpr std::string_view kBlackFenceOn = "# fmt: on";
+// The line after a `# fmt: off` that zorbel wrote: it tells zorbel's own
+// regions from regions that someone else fenced.
+inline constexpr std::string_view kFenceMarker = "# zorbel: aligned";
+
 struct Style {
     Spacing spacing = Spacing::Rebuilt;
     Widths widths = Widths::Bytes;
@@ -55,21 +69,38 @@ struct Style {
     bool fence_oneline_statements = true;
     // Every aligned block of two or more lines is fenced.
     bool fence_blocks = false;
-    std::string_view fence_off = "#             fmt: off";
-    std::string_view fence_on = "#             fmt: on";
+    std::string_view fence_off = kModuleFenceOff;
+    std::string_view fence_on = kModuleFenceOn;
+    // A comment line written right after each opening fence line (none when
+    // empty).
+    std::string_view fence_marker = {};
+    // Fences go around whole statements, never inside brackets, and only
+    // around blocks whose alignment added spaces; a block that no fence
+    // would protect is not aligned. Regions between zorbel's own fences are
+    // aligned again on every run; other fenced regions stay as they are.
+    bool statement_fences = false;
 };
+
+inline void spell_fences(Style& s, FenceSpelling spelling) {
+    const bool black = spelling == FenceSpelling::Black;
+    s.fence_off = black ? kBlackFenceOff : kModuleFenceOff;
+    s.fence_on = black ? kBlackFenceOn : kModuleFenceOn;
+    // `# fmt: off` alone is anyone's spelling; zorbel's own lines need a mark.
+    s.fence_marker = black && s.statement_fences ? kFenceMarker : std::string_view{};
+}
 
 // The class's own layout: every token of a rebuilt line spaced by fixed
 // rules, each token a column, widths in bytes.
-inline Style grid_style(bool fences) {
+inline Style grid_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
     Style s;
     s.fence_blocks = fences;
+    spell_fences(s, spelling);
     return s;
 }
 
 // Alignment that keeps the source's spacing: padding goes only where a space
 // stands, widths are display columns, and nothing but aligned blocks changes.
-inline Style pep8_style(bool fences) {
+inline Style pep8_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
     Style s;
     s.spacing = Spacing::Kept;
     s.widths = Widths::DisplayColumns;
@@ -78,6 +109,8 @@ inline Style pep8_style(bool fences) {
     s.copy_unaligned_lines = true;
     s.fence_oneline_statements = false;
     s.fence_blocks = fences;
+    s.statement_fences = true;
+    spell_fences(s, spelling);
     return s;
 }
 

@@ -18,7 +18,9 @@ except ImportError:  # pragma: no cover
 __all__ = ["align", "__version__"]
 
 
-def align(text: str, *, fences: bool = False, style: str = "pep8") -> str:
+def align(
+    text: str, *, fences: bool = False, style: str = "pep8", fence_style: str = "module"
+) -> str:
     """Return `text`, a piece of Python source, with its similar lines aligned.
 
     Consecutive lines with the same indentation and the same shape (the same
@@ -35,10 +37,18 @@ def align(text: str, *, fences: bool = False, style: str = "pep8") -> str:
     other lines lose their trailing white space, and a one-line compound
     statement such as ``if x: return y`` is always fenced.
 
-    With ``fences=True`` every aligned block is enclosed in the comment
-    lines ``#             fmt: off`` and ``#             fmt: on`` (at the
-    block's indentation), which ruff's formatter honours; the ``zorbel``
-    command's ``--fence-style black`` writes fences that Black honours.
+    With ``fences=True`` aligned blocks are enclosed in formatter-suppression
+    comment lines so that Black and ruff keep them.  In the pep8 style the
+    fences go around whole statements (a dict literal, a call, a ``def``
+    header from its first decorator), only around blocks whose alignment
+    added spaces, and around one-line compound statements; a block that no
+    fence protects (in an ``elif`` or ``except`` header) is left unaligned,
+    and regions between zorbel's own fences are aligned again on every run.
+    ``fence_style="module"`` spells them ``#             fmt: off`` /
+    ``#             fmt: on`` (honoured by ruff and by Black 25.12 or
+    later), ``fence_style="black"`` ``# fmt: off`` followed by
+    ``# zorbel: aligned``, and ``# fmt: on`` (honoured by Black 24 or later
+    and by ruff).
 
     Lines end where Python ends them (CR LF, a lone CR or LF), and every
     line comes back with its own ending, so mixed endings stay mixed; a
@@ -47,15 +57,23 @@ def align(text: str, *, fences: bool = False, style: str = "pep8") -> str:
     follows its last line).  Nothing checks that the result is the same
     program; the ``zorbel`` command does.
 
-    Raises ValueError for an unknown style, and UnicodeDecodeError when
+    Raises ValueError for an unknown style or fence style, and UnicodeDecodeError when
     aligning would split a non-ASCII character that stands outside string
     literals and comments.
     """
     from zorbel.aligning import align_source
-    from zorbel.mode import Mode, Style
+    from zorbel.mode import FenceStyle, Mode, Style
 
     try:
         chosen = Style(style)
     except ValueError:
         raise ValueError(f"unknown style {style!r}; use 'pep8' or 'grid'") from None
-    return align_source(text, mode=Mode(style=chosen, fences=bool(fences)))
+    try:
+        spelling = FenceStyle(fence_style)
+    except ValueError:
+        raise ValueError(
+            f"unknown fence style {fence_style!r}; use 'module' or 'black'"
+        ) from None
+    return align_source(
+        text, mode=Mode(style=chosen, fences=bool(fences), fence_style=spelling)
+    )

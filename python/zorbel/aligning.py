@@ -1,13 +1,12 @@
-"""The alignment step: the `_zorbel` module in the chosen style, plus the
-chosen fence spelling."""
+"""The alignment step: the `_zorbel` module in the chosen style and fence
+spelling; the core writes the fences."""
 from __future__ import annotations
 
 from typing import Set
 
 import _zorbel
 
-from zorbel.fences import apply_fence_style
-from zorbel.mode import FenceStyle, Mode, Style
+from zorbel.mode import Mode, Style
 
 # A text whose grid layout has not come back to an earlier one after this
 # many passes is returned as the last pass left it (none of the standard
@@ -15,7 +14,7 @@ from zorbel.mode import FenceStyle, Mode, Style
 MAX_GRID_PASSES = 64
 
 
-def _grid(text: str, fences: bool) -> str:
+def _grid(text: str, fences: bool, fence_style: str) -> str:
     """The module's layout repeated until a result repeats.
 
     The module's grouping compares lengths that its own padding changes, so a
@@ -27,7 +26,7 @@ def _grid(text: str, fences: bool) -> str:
     seen: Set[str] = {text}
     current = text
     for _ in range(MAX_GRID_PASSES):
-        following = _zorbel.align(current, fences=fences, style="grid")
+        following = _zorbel.align(current, fences=fences, style="grid", fence_style=fence_style)
         if following in seen:
             return following
         seen.add(following)
@@ -38,9 +37,7 @@ def _grid(text: str, fences: bool) -> str:
 def align_source(text: str, mode: Mode = Mode()) -> str:
     """Align source text; every line keeps its own line ending (CR LF, CR or LF)."""
     if mode.style is Style.GRID:
-        result = _grid(text, mode.fences)
-    else:
-        result = _zorbel.align(text, fences=mode.fences, style=mode.style.value)
-    if mode.fence_style is FenceStyle.MODULE:
-        return result
-    return apply_fence_style(text, result, mode.fence_style.value)
+        return _grid(text, mode.fences, mode.fence_style.value)
+    return _zorbel.align(
+        text, fences=mode.fences, style=mode.style.value, fence_style=mode.fence_style.value
+    )

@@ -18,7 +18,9 @@ class FenceStyle(str, Enum):
     """How the fence lines zorbel adds are spelled."""
 
     MODULE = "module"  # "#             fmt: off" / "#             fmt: on"
-    BLACK = "black"  # "# fmt: off" / "# fmt: on"
+    # "# fmt: off" / "# fmt: on"; in the pep8 style a line "# zorbel: aligned"
+    # follows "# fmt: off", so that zorbel knows its own fences
+    BLACK = "black"
 
 
 @dataclass(frozen=True)
@@ -81,8 +83,9 @@ SETTINGS: Tuple[Setting, ...] = (
         "fence_style",
         "fence-style",
         FenceStyle,
-        "'module' (default) keeps zorbel's own fence lines, which ruff honours; "
-        "'black' writes them as '# fmt: off' / '# fmt: on', which Black needs",
+        "'module' (default): fence lines '#             fmt: off' / 'on', which ruff "
+        "and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
+        "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
         FenceStyle.MODULE,
     ),
     Setting(

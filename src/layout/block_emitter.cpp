@@ -31,7 +31,7 @@ void emit_lone_line(const BlockLine& r, const Style& style, LineSink& out) {
 // under the first line's indentation. A gap that every line may pad is a
 // column boundary; the others are welded, block-wide, into one cell. Each
 // cell but the last is filled after its text to its column's width.
-void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
+bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                         BlockScratch& s) {
     std::size_t total = 0;
     std::size_t columns = 0;
@@ -76,7 +76,7 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
     // that copies unaligned lines, it is copied as it stands.
     if (style.copy_unaligned_lines && column_count(columns) <= 1) {
         for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
-        return;
+        return false;
     }
 
     // Column widths: the widest entry of each column, its leading gap included.
@@ -93,8 +93,30 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         base += lines[k].token_count;
     }
 
+    // Padding: a filled line whose cell falls short of its column's width.
+    bool padded = false;
+    base = 0;
+    for (std::size_t k = 0; k < n && !padded; ++k) {
+        const std::size_t count = lines[k].token_count;
+        const bool fill = !s.widths.empty() && column_count(count) == s.widths.size();
+        std::size_t entry = 0;
+        for (std::size_t i = 0; i < count && fill && !padded; ++i) {
+            if (i > 0 && s.column_of[i] != s.column_of[i - 1]) {
+                padded = fill_count(s.widths[s.column_of[i - 1]], entry) > 0;
+                entry = 0;
+            }
+            entry += s.space[base + i] + text_width(style.widths, s.tokens[base + i]);
+        }
+        base += count;
+    }
+    if (style.statement_fences && style.fence_blocks && !padded) {
+        for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
+        return false;
+    }
+
+    const bool fenced = style.fence_blocks && !style.statement_fences;
     const std::string_view indent = lines[0].indent;
-    if (style.fence_blocks) out.line(indent, style.fence_off, lines[0].ending);
+    if (fenced) out.line(indent, style.fence_off, lines[0].ending);
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t count = lines[k].token_count;
@@ -118,19 +140,20 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         out.close(lines[k].ending);
         base += count;
     }
-    if (style.fence_blocks) out.line(indent, style.fence_on, lines[n - 1].ending);
+    if (fenced) out.line(indent, style.fence_on, lines[n - 1].ending);
+    return padded;
 }
 
 }  // namespace
 
-void emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
+bool emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                 BlockScratch& scratch) {
-    if (n == 0) return;
+    if (n == 0) return false;
     if (n == 1) {
         emit_lone_line(lines[0], style, out);
-    } else {
-        emit_aligned_block(lines, n, style, out, scratch);
+        return false;
     }
+    return emit_aligned_block(lines, n, style, out, scratch);
 }
 
 }  // namespace zorbel::layout

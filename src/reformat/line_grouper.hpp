@@ -12,6 +12,7 @@
 
 #include "layout/block_emitter.hpp"
 #include "layout/line_sink.hpp"
+#include "layout/statement_fences.hpp"
 #include "lexical/open_brackets.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/token_buffer.hpp"
@@ -21,8 +22,15 @@ namespace zorbel::reformat {
 
 class LineGrouper {
 public:
-    LineGrouper(layout::LineSink& out, const Style& style)
-        : out_(out), style_(style), track_brackets_(style.spacing == Spacing::Kept) {}
+    // With `fences`, the lines given are those of its statement map, in
+    // order: aligned blocks are written only where it allows and each padded
+    // one is reported to it; it writes the fence lines afterwards.
+    LineGrouper(layout::LineSink& out, const Style& style,
+                layout::StatementFences* fences = nullptr)
+        : out_(out),
+          style_(style),
+          track_brackets_(style.spacing == Spacing::Kept),
+          fences_(fences) {}
 
     // The next input line, without its line feed, and the line ending that
     // followed it in the text (empty for the last line of a text without a
@@ -54,6 +62,7 @@ private:
         bool measured = false;
         std::size_t normalised = 0;
         lexical::BracketContext brackets;  // open where the line begins (kept spacing only)
+        std::size_t index = 0;             // the line's number, from 0
     };
 
     void tokenize(Member& m);
@@ -70,6 +79,8 @@ private:
     layout::LineSink& out_;
     const Style style_;
     const bool track_brackets_;
+    layout::StatementFences* const fences_;
+    std::size_t next_index_ = 0;
     lexical::StringState strings_;
     lexical::OpenBrackets brackets_;
     bool after_continuation_ = false;

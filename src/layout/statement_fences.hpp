@@ -1,0 +1,50 @@
+// Where fences go when they go around whole statements, and writing them.
+// Formatters honour fence lines only between statements, so an aligned
+// block inside brackets is protected by fences around the statement that
+// holds it, from its first line (its first decorator) to its last, at that
+// statement's indentation. A block is fenced only when its alignment added
+// spaces; with fences requested, a one-line compound statement is fenced
+// too, so that a formatter does not split it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lexical/statement_map.hpp"
+#include "zorbel/style.hpp"
+
+namespace zorbel::layout {
+
+class StatementFences {
+public:
+    StatementFences(const lexical::StatementMap& map, const Style& style)
+        : map_(map), style_(style) {}
+
+    // Whether the block on lines [first, last] of the map may be aligned:
+    // always without fences; with them, only where a fence pair around its
+    // statements is honoured, crosses no one else's fence and does not
+    // follow an import line directly.
+    bool may_align(std::size_t first, std::size_t last) const;
+
+    // The aligned block on lines [first, last] holds padding.
+    void protect(std::size_t first, std::size_t last);
+
+    // `aligned` holds the map's lines as the grouper wrote them, each followed
+    // by a line feed; returns them with their own endings and the fence
+    // lines, each fence line with the ending of the line next to it. Text
+    // whose line count does not match the map comes back as it is.
+    std::string write(std::string_view aligned);
+
+private:
+    bool fenceable(std::size_t first, std::size_t last) const;
+
+    const lexical::StatementMap& map_;
+    const Style& style_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+};
+
+}  // namespace zorbel::layout

@@ -1,0 +1,254 @@
+#include "lexical/statement_map.hpp"
+
+#include <array>
+
+#include "lexical/byte_search.hpp"
+#include "lexical/char_class.hpp"
+#include "lexical/fmt_markers.hpp"
+#include "lexical/open_brackets.hpp"
+#include "lexical/string_state.hpp"
+#include "lexical/tokenizer.hpp"
+
+namespace zorbel::lexical {
+
+namespace {
+
+constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+
+std::string_view rtrim(std::string_view s) {
+    while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// The line without its indentation and its trailing white space.
+std::string_view content(std::string_view line) {
+    return rtrim(line.substr(skip_spaces_and_tabs(line, 0)));
+}
+
+bool one_of(std::string_view t, std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words) {
+        if (t == w) return true;
+    }
+    return false;
+}
+
+// Keywords that open a compound statement whose body may stand on its
+// header line.
+bool opens_compound(std::string_view t) {
+    return one_of(t, {"if", "elif", "else", "for", "while", "def", "class", "with", "try",
+                      "except", "finally", "async"});
+}
+
+// Clauses that continue a compound statement begun above them.
+bool opens_clause(std::string_view t) {
+    return one_of(t, {"elif", "else", "except", "finally"});
+}
+
+struct HeaderColon {
+    bool found = false;  // a `:` at bracket depth 0 that no lambda takes
+    bool body = false;   // code (not a comment) follows it
+};
+
+// Walks the tokens of the statement on lines [head, last] to the header's
+// `:`: the first one at bracket depth 0 that does not end a lambda's
+// parameters. A line that begins inside a string ends the walk.
+HeaderColon find_header_colon(const std::vector<std::string_view>& lines,
+                              const std::vector<std::uint8_t>& in_string, std::size_t head,
+                              std::size_t last, std::vector<std::string_view>& scratch) {
+    HeaderColon colon;
+    std::size_t depth = 0;
+    std::size_t lambdas = 0;
+    for (std::size_t l = head; l <= last; ++l) {
+        if (l > head && in_string[l] != 0) break;
+        const std::string_view body = content(lines[l]);
+        scratch.resize(body.size() + 1);
+        const std::size_t n = tokenize_views(body, scratch.data());
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::string_view t = scratch[j];
+            if (colon.found) {
+                if (!t.empty() && t[0] != '#') {
+                    colon.body = true;
+                    return colon;
+                }
+                continue;
+            }
+            if (t.size() == 1 && (t[0] == '(' || t[0] == '[' || t[0] == '{')) {
+                ++depth;
+            } else if (t.size() == 1 && (t[0] == ')' || t[0] == ']' || t[0] == '}')) {
+                if (depth > 0) --depth;
+            } else if (depth == 0 && t == "lambda") {
+                ++lambdas;
+            } else if (depth == 0 && t == ":") {
+                if (lambdas > 0) {
+                    --lambdas;
+                } else {
+                    colon.found = true;
+                }
+            }
+        }
+    }
+    return colon;
+}
+
+struct Unit {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t head = 0;  // the line of the statement itself, after any decorators
+};
+
+}  // namespace
+
+StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own) {
+    std::vector<std::string_view> raw;
+    std::vector<std::string_view> raw_endings;
+    const std::size_t size = code.size();
+    for (std::size_t start = 0; start < size;) {
+        const std::size_t end = find_either(code, start, '\n', '\r');
+        std::size_t next = end;
+        if (end < size) next += code[end] == '\r' && end + 1 < size && code[end + 1] == '\n' ? 2 : 1;
+        raw.push_back(code.substr(start, end - start));
+        raw_endings.push_back(code.substr(end, next - end));
+        start = next;
+    }
+
+    StatementMap map;
+    map.lines.reserve(raw.size());
+    map.endings.reserve(raw.size());
+    map.flags.reserve(raw.size());
+    std::vector<std::uint8_t> in_string;  // per kept line: begins inside a string
+    std::vector<std::uint32_t> unit_of;   // per kept line
+    std::vector<Unit> units;
+    in_string.reserve(raw.size());
+    unit_of.reserve(raw.size());
+
+    StringState strings;
+    OpenBrackets brackets;
+    bool after_continuation = false;
+    bool in_own = false;    // in a region between zorbel's fences
+    bool in_other = false;  // in a region between someone else's fences
+    bool decorating = false;  // the current unit so far holds decorators only
+    std::uint32_t current = kNone;
+
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::string_view line = raw[i];
+        const bool begins_in_string = strings.inside();
+        const bool continues = begins_in_string || brackets.depth() > 0 || after_continuation;
+        const LineStrings s = scan_line_strings(line, strings, &brackets);
+        after_continuation = s.ends_with_continuation;
+
+        const std::string_view body = begins_in_string ? line : content(line);
+        const bool comment = !begins_in_string && !body.empty() && body[0] == '#';
+        const FmtMarker marker = comment ? fmt_marker(line) : FmtMarker::None;
+
+        std::uint8_t flags = 0;
+        if (marker == FmtMarker::Off && !in_other) {
+            const bool marked = i + 1 < raw.size() && !own.marker.empty() &&
+                                content(raw[i + 1]) == own.marker;
+            if (body == own.off_alone || marked) {
+                in_own = true;
+                if (marked) scan_line_strings(raw[++i], strings, &brackets);  // a comment line
+                continue;
+            }
+            in_other = true;
+            flags = kFencedByOthers;
+        } else if (marker == FmtMarker::On) {
+            if (!in_other && in_own) {
+                in_own = false;
+                continue;
+            }
+            in_other = false;
+            flags = kFencedByOthers;
+        } else if (in_other) {
+            flags = kFencedByOthers;
+        }
+
+        const auto k = static_cast<std::uint32_t>(map.lines.size());
+        map.lines.push_back(line);
+        map.endings.push_back(raw_endings[i]);
+        map.flags.push_back(flags);
+        in_string.push_back(begins_in_string ? 1 : 0);
+
+        if (continues && current != kNone) {
+            unit_of.push_back(current);
+            units[current].last = k;
+            continue;
+        }
+        if (body.empty() || comment) {
+            // Between statements; a comment among decorators stays with them.
+            unit_of.push_back(decorating ? current : kNone);
+            if (decorating) {
+                units[current].last = k;
+            } else {
+                map.flags[k] |= kFenceable;
+            }
+            continue;
+        }
+        std::string_view head;
+        tokenize_views(body, &head, 1);
+        if (head == "@") {
+            if (!decorating) {
+                current = static_cast<std::uint32_t>(units.size());
+                units.push_back(Unit{k, k, k});
+                decorating = true;
+            }
+        } else if (decorating) {
+            decorating = false;
+            units[current].head = k;
+        } else {
+            current = static_cast<std::uint32_t>(units.size());
+            units.push_back(Unit{k, k, k});
+        }
+        unit_of.push_back(current);
+        units[current].last = k;
+    }
+
+    const std::size_t n = map.lines.size();
+    map.first.resize(n);
+    map.last.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t u = unit_of[k];
+        map.first[k] = u == kNone ? static_cast<std::uint32_t>(k) : units[u].first;
+        map.last[k] = u == kNone ? static_cast<std::uint32_t>(k) : units[u].last;
+    }
+
+    std::vector<std::string_view> scratch;
+    const Unit* previous = nullptr;
+    for (const Unit& u : units) {
+        std::array<std::string_view, 2> head{};
+        tokenize_views(content(map.lines[u.head]), head.data(), 2);
+        std::uint8_t flags = 0;
+        const bool compound = opens_compound(head[0]);
+        const bool maybe_case = head[0] == "case" && !head[1].empty() &&
+                                !one_of(head[1], {":", "=", ".", ",", ")", "]", "}"});
+        if (compound || maybe_case) {
+            const HeaderColon colon = find_header_colon(map.lines, in_string, u.head, u.last, scratch);
+            if (compound && colon.found && colon.body) flags |= kOneLiner;
+            if (opens_clause(head[0]) || (maybe_case && colon.found)) flags |= kClause;
+        }
+        if ((flags & kClause) == 0) {
+            flags |= kFenceable;
+        } else if (previous != nullptr && previous->last + 1 == u.first &&
+                   (map.flags[previous->first] & (kOneLiner | kFenceable)) ==
+                       (kOneLiner | kFenceable)) {
+            const std::string_view a = map.lines[previous->first];
+            const std::string_view b = map.lines[u.first];
+            if (a.substr(0, skip_spaces_and_tabs(a, 0)) == b.substr(0, skip_spaces_and_tabs(b, 0))) {
+                flags |= kFenceable | kJoinsPrevious;
+            }
+        }
+        map.flags[u.first] |= flags;
+        if (head[0] == "import" || head[0] == "from") {
+            for (std::uint32_t k = u.head; k <= u.last; ++k) map.flags[k] |= kImport;
+        }
+        previous = &u;
+    }
+
+    map.fenced_before.resize(n + 1);
+    map.fenced_before[0] = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        map.fenced_before[k + 1] = map.fenced_before[k] + ((map.flags[k] & kFencedByOthers) != 0);
+    }
+    return map;
+}
+
+}  // namespace zorbel::lexical

@@ -1,0 +1,69 @@
+// The statements of a whole source text, as far as fences around them go:
+// which lines make up one statement (a decorated definition counts from its
+// first decorator, a compound statement's header ends at the line that holds
+// its `:`), what kind of statement each one is, and which comment lines are
+// formatter fences. zorbel's own fence lines are left out of the text here:
+// the lines that remain are the ones the grouper reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zorbel::lexical {
+
+// The comment texts (without indentation) that only zorbel writes: an
+// opening fence line spelled `off_alone` opens one of zorbel's regions; so
+// does any `# fmt: off` line directly followed by a line `marker`. Such a
+// region ends at the next `fmt: on` line.
+struct OwnFenceSpellings {
+    std::string_view off_alone;
+    std::string_view marker;
+};
+
+// Per-line flags of a StatementMap.
+enum StatementFlag : std::uint8_t {
+    // A `fmt: off`/`fmt: on` line that stays, or a line of a region fenced
+    // by someone else: nothing of zorbel's may be fenced across it.
+    kFencedByOthers = 1,
+    // On a statement's first line: the statement is an `elif`, `else`,
+    // `except`, `finally` or `case` clause.
+    kClause = 2,
+    // On a statement's first line: a compound statement whose body follows
+    // its header's `:` (`if x: return y`).
+    kOneLiner = 4,
+    // On a statement's first line: fence lines around the statement are
+    // honoured by the formatters. Not so before a clause: a comment there
+    // belongs to the block above it.
+    kFenceable = 8,
+    // On a statement's first line: a clause that is fenceable only together
+    // with the one-line statement just before it.
+    kJoinsPrevious = 16,
+    // A line of an `import` or `from` statement: a fence line right after
+    // one makes a formatter add a blank line after the imports.
+    kImport = 32,
+};
+
+struct StatementMap {
+    std::vector<std::string_view> lines;  // the text's lines, zorbel's own fence lines left out
+    std::vector<std::string_view> endings;  // each line's ending: CR LF, CR, LF or none (the last)
+    // Per line: the first and the last line of the statement it belongs to;
+    // the line itself for a blank or comment line between statements.
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> last;
+    std::vector<std::uint8_t> flags;
+    // fenced_before[k]: lines flagged kFencedByOthers among lines 0..k-1.
+    std::vector<std::uint32_t> fenced_before;
+
+    bool fenced_by_others(std::size_t a, std::size_t b) const {
+        return fenced_before[b + 1] != fenced_before[a];
+    }
+    bool has(std::size_t line, StatementFlag flag) const { return (flags[line] & flag) != 0; }
+};
+
+// Lines end where Python's reader ends them: at CR LF, a lone CR or LF; a
+// final line break starts no further line.
+StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own);
+
+}  // namespace zorbel::lexical

@@ -1,0 +1,423 @@
+"""Fences in the pep8 style: around whole statements, only where alignment
+padded something, one-line compound statements, and zorbel's own regions
+aligned again on every run while other fenced regions stay untouched."""
+from __future__ import annotations
+
+import textwrap
+
+import pytest
+
+import _zorbel
+from safe_corpus import ast_dump
+
+OFF = "#             fmt: off"
+ON = "#             fmt: on"
+
+
+def align(text: str, **kwargs) -> str:
+    return _zorbel.align(textwrap.dedent(text), style="pep8", **kwargs)
+
+
+def dedent(text: str) -> str:
+    return textwrap.dedent(text)
+
+
+# (source, output with fences); every output is also checked to be stable.
+PLACEMENTS = {
+    "statements": (
+        """\
+        host = "localhost"
+        port_name = "http"
+        """,
+        f"""\
+        {OFF}
+        host      = "localhost"
+        port_name = "http"
+        {ON}
+        """,
+    ),
+    "dict entries: around the statement": (
+        """\
+        CONFIG = {
+            "host": "localhost",
+            "port_name": "http",
+        }
+        """,
+        f"""\
+        {OFF}
+        CONFIG = {{
+            "host":      "localhost",
+            "port_name": "http",
+        }}
+        {ON}
+        """,
+    ),
+    "call arguments, last statement of a block": (
+        """\
+        def f():
+            return dict(
+                a=1,  # one
+                bbb=22,  # two
+            )
+        x = 1
+        """,
+        f"""\
+        def f():
+            {OFF}
+            return dict(
+                a=1,     # one
+                bbb=22,  # two
+            )
+            {ON}
+        x = 1
+        """,
+    ),
+    "def parameters: fence ends before the body": (
+        """\
+        def connect(
+            host: str = "localhost",
+            port_name: str = "http",
+        ):
+            return host
+        """,
+        f"""\
+        {OFF}
+        def connect(
+            host:      str = "localhost",
+            port_name: str = "http",
+        ):
+        {ON}
+            return host
+        """,
+    ),
+    "decorated def: from the first decorator": (
+        """\
+        class A:
+            @staticmethod
+            # a note
+            @cache(size=1)
+            def f(
+                a: int = 1,
+                bbbbb: str = "",
+            ):
+                return a
+        """,
+        f"""\
+        class A:
+            {OFF}
+            @staticmethod
+            # a note
+            @cache(size=1)
+            def f(
+                a:     int = 1,
+                bbbbb: str = "",
+            ):
+            {ON}
+                return a
+        """,
+    ),
+    "two groups in one statement: one pair": (
+        """\
+        T = dict(
+            first={
+                "a": 1,
+                "bbb": 2,
+            },
+            second=[
+                ("x", 10),
+                ("yyyy", 2),
+            ],
+        )
+        """,
+        f"""\
+        {OFF}
+        T = dict(
+            first={{
+                "a":   1,
+                "bbb": 2,
+            }},
+            second=[
+                ("x",    10),
+                ("yyyy", 2),
+            ],
+        )
+        {ON}
+        """,
+    ),
+    "nothing padded: no fences": (
+        """\
+        import a
+        import bb
+        x = [
+            1,
+            2,
+        ]
+        """,
+        """\
+        import a
+        import bb
+        x = [
+            1,
+            2,
+        ]
+        """,
+    ),
+    "a clause header: nothing protects it, left as it is": (
+        """\
+        if x:
+            pass
+        elif y in {
+            "a": 1,
+            "bbbb": 22,
+        }:
+            pass
+        """,
+        """\
+        if x:
+            pass
+        elif y in {
+            "a": 1,
+            "bbbb": 22,
+        }:
+            pass
+        """,
+    ),
+    "right after an import: a fence there makes formatters add a blank line": (
+        """\
+        import string
+        from random import SystemRandom as _SystemRandom
+        from collections import namedtuple as _namedtuple
+        """,
+        """\
+        import string
+        from random import SystemRandom as _SystemRandom
+        from collections import namedtuple as _namedtuple
+        """,
+    ),
+    "someone else's fence inside the statement: left as it is": (
+        """\
+        CONFIG = {
+            # fmt: off
+            "a"  :  1,
+            # fmt: on
+            "host": "localhost",
+            "port_name": "http",
+        }
+        """,
+        """\
+        CONFIG = {
+            # fmt: off
+            "a"  :  1,
+            # fmt: on
+            "host": "localhost",
+            "port_name": "http",
+        }
+        """,
+    ),
+}
+
+
+@pytest.mark.parametrize("source, expected", PLACEMENTS.values(), ids=PLACEMENTS.keys())
+def test_fences_go_around_whole_statements(source, expected):
+    result = align(source, fences=True)
+    assert result == dedent(expected)
+    assert _zorbel.align(result, fences=True) == result
+    assert ast_dump(result) == ast_dump(dedent(source))
+
+
+def test_a_clause_header_is_aligned_without_fences():
+    source = 'if x:\n    pass\nelif y in {\n    "a": 1,\n    "bbbb": 22,\n}:\n    pass\n'
+    assert '    "a":    1,\n' in align(source)
+
+
+@pytest.mark.parametrize(
+    "line, fenced",
+    [
+        ("if x: return y", True),
+        ("while x: x -= 1", True),
+        ("for k in d: print(k)", True),
+        ("with f: pass", True),
+        ("class A: pass", True),
+        ("class A(B): x: int = 1", True),
+        ("def f(x: int) -> None: pass", True),
+        ("async def f(): return 1", True),
+        ("if f(lambda a: a): pass", True),
+        ("if g(d[1:]): pass", True),
+        ("def f(x: int) -> None:", False),
+        ("for k in d[1:]:", False),
+        ("if x:  # a comment", False),
+        ("x = lambda: 0", False),
+        ("print(a if b else c)", False),
+        ("case = {1: 2}", False),
+    ],
+)
+def test_one_line_compound_statements(line, fenced):
+    header_only = line.endswith(":") or line.endswith("comment")
+    source = f"{line}\n" + ("    pass\n" if header_only else "")
+    expected = f"{OFF}\n{line}\n{ON}\n" if fenced else source
+    assert _zorbel.align(source, fences=True) == expected
+    assert _zorbel.align(source) == source
+
+
+@pytest.mark.parametrize(
+    "source, expected",
+    [
+        (
+            "class A:\n    @property\n    def name(self): return self._name\n",
+            f"class A:\n    {OFF}\n    @property\n    def name(self): return self._name\n    {ON}\n",
+        ),
+        (
+            "try: import json\nexcept ImportError: json = None\n",
+            f"{OFF}\ntry: import json\nexcept ImportError: json = None\n{ON}\n",
+        ),
+        (
+            "if x: y = 1\nelse:\n    y = 2\n",
+            f"{OFF}\nif x: y = 1\n{ON}\nelse:\n    y = 2\n",
+        ),
+        (
+            # a clause one-liner after a block: a fence before it is not honoured
+            "if x:\n    y = 1\nelse: y = 2\n",
+            "if x:\n    y = 1\nelse: y = 2\n",
+        ),
+    ],
+    ids=["decorated", "try-except pair", "followed by a block clause", "clause after a block"],
+)
+def test_one_liner_fences_and_their_clauses(source, expected):
+    assert _zorbel.align(source, fences=True) == expected
+    assert _zorbel.align(expected, fences=True) == expected
+
+
+ALIGNED_DICT = f"""\
+def f():
+    {OFF}
+    return {{
+        "a":    1,
+        "bbbb": 2,
+    }}
+    {ON}
+"""
+
+
+@pytest.mark.parametrize(
+    "edited, expected",
+    [
+        pytest.param(
+            ALIGNED_DICT.replace('"bbbb": 2,\n', '"bbbb": 2,\n        "longer_key": 3,\n'),
+            f"""\
+def f():
+    {OFF}
+    return {{
+        "a":          1,
+        "bbbb":       2,
+        "longer_key": 3,
+    }}
+    {ON}
+""",
+            id="a longer line added",
+        ),
+        pytest.param(
+            ALIGNED_DICT.replace('        "bbbb": 2,\n', '        "bb": 2,\n'),
+            f"""\
+def f():
+    {OFF}
+    return {{
+        "a":  1,
+        "bb": 2,
+    }}
+    {ON}
+""",
+            id="the longest line shortened",
+        ),
+        pytest.param(
+            ALIGNED_DICT.replace('        "a":    1,\n', ""),
+            'def f():\n    return {\n        "bbbb": 2,\n    }\n',
+            id="a line removed: nothing left to align, no fences",
+        ),
+    ],
+)
+def test_zorbels_own_region_is_aligned_again(edited, expected):
+    assert _zorbel.align(edited, fences=True) == expected
+    black = _zorbel.align(edited, fences=True, fence_style="black")
+    assert black == expected.replace(OFF, "# fmt: off\n    # zorbel: aligned").replace(ON, "# fmt: on")
+    assert _zorbel.align(black, fences=True) == expected
+
+
+@pytest.mark.parametrize(
+    "region",
+    [
+        "# fmt: off\nx = 1\nlong_name   =   22\n# fmt: on\n",
+        "# fmt:off\nx = 1\nlong_name   =   22\n# fmt:on\n",
+        "# fmt: off\n# my own table\nx = 1\nlong_name   =   22\n# fmt: on\n",
+        "#  fmt: off\nx = 1\nlong_name   =   22\n#  fmt: on\n",
+    ],
+)
+@pytest.mark.parametrize("fences", [True, False])
+@pytest.mark.parametrize("fence_style", ["module", "black"])
+def test_someone_elses_region_is_never_touched(region, fences, fence_style):
+    source = f"a = 1\n{region}b = 2\n"
+    assert _zorbel.align(source, fences=fences, fence_style=fence_style) == source
+
+
+def test_without_fences_zorbels_own_fences_go_and_no_line_is_added():
+    fenced = _zorbel.align(ALIGNED_DICT, fences=True, fence_style="black")
+    for text in (ALIGNED_DICT, fenced):
+        result = _zorbel.align(text)
+        assert OFF not in result and "fmt:" not in result and "zorbel" not in result
+        assert result == 'def f():\n    return {\n        "a":    1,\n        "bbbb": 2,\n    }\n'
+
+
+def test_switching_the_fence_spelling_respells_zorbels_own_fences():
+    black = _zorbel.align(ALIGNED_DICT, fences=True, fence_style="black")
+    assert "    # fmt: off\n    # zorbel: aligned\n    return {\n" in black
+    assert _zorbel.align(black, fences=True, fence_style="module") == ALIGNED_DICT
+
+
+def test_grid_keeps_the_module_fences():
+    source = "if x: return y\n"
+    assert _zorbel.align(source, style="grid") == f"{OFF}\nif x: return y\n{ON}\n"
+    spelled = _zorbel.align(source, style="grid", fence_style="black")
+    assert spelled == "# fmt: off\nif x: return y\n# fmt: on\n"
+
+
+def test_many_fenced_groups_in_one_text():
+    # The fences are written as the core writes each block: no pass over the
+    # whole result afterwards, whatever the number of blocks.
+    block = "a = 1\nbbb = 2\n\n"
+    result = _zorbel.align(block * 5000, fences=True, fence_style="black")
+    assert result.count("# zorbel: aligned\n") == 5000
+    assert result.count("a   = 1\n") == 5000
+
+
+def _respelled(text: str) -> str:
+    """zorbel's module fences of `text` in the black spelling."""
+    lines = []
+    for line in text.split("\n"):
+        indent = line[: len(line) - len(line.lstrip(" \t"))]
+        if line.strip() == OFF:
+            lines += [f"{indent}# fmt: off", f"{indent}# zorbel: aligned"]
+        elif line.strip() == ON:
+            lines.append(f"{indent}# fmt: on")
+        else:
+            lines.append(line)
+    return "\n".join(lines)
+
+
+def test_standard_library_black_spelling_is_the_module_spelling_respelled(stdlib_sources):
+    # The tree and the stability of the module spelling are checked over the
+    # corpus with the other style tests; the black spelling must place the
+    # same fences and settle just the same.
+    changed = 0
+    for path, text in stdlib_sources:
+        once = _zorbel.align(text, fences=True)
+        black = _zorbel.align(text, fences=True, fence_style="black")
+        assert black == _respelled(once), path
+        if black != text:
+            changed += 1
+            assert _zorbel.align(black, fences=True, fence_style="black") == black, path
+    assert changed > 100
+
+
+def test_standard_library_without_fences_adds_no_line(stdlib_sources):
+    for path, text in stdlib_sources:
+        result = _zorbel.align(text)
+        assert result.count("\n") == text.count("\n") + (not text.endswith("\n") and text != ""), path
