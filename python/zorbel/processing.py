@@ -5,10 +5,11 @@ picklable values and never prints.
 """
 from __future__ import annotations
 
+import os
 from dataclasses import dataclass
-from typing import Optional
+from typing import FrozenSet, Optional
 
-from zorbel import aligning, safety
+from zorbel import aligning, cache, safety
 from zorbel.diffing import unified_diff
 from zorbel.source_io import (
     SourceError,
@@ -36,38 +37,63 @@ class Outcome:
     message: str = ""  # the error line for a failure
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
+    # The content hash of the file as it now is on disk, when it is known
+    # aligned (unchanged, or changed and written); None otherwise.
+    aligned_digest: Optional[bytes] = None
+    cached: bool = False  # known aligned from the cache, not aligned again
 
 
 class AlignError(Exception):
     """The aligner itself raised; the message says what."""
 
 
-def align_text(text: str, filename: str, options: Options) -> str:
-    """Align LF-only text, checking the result unless `options.fast`.
+# Above this many characters the result is checked token by token, which
+# needs little memory, instead of by syntax tree, which takes a few hundred
+# bytes per character of source.
+DEFAULT_TREE_CHECK_LIMIT = 4_000_000
 
-    Raises safety.ParseError for a source that does not parse,
-    safety.EquivalenceError for a result that is another program, and
-    AlignError when the aligner fails.
+
+def tree_check_limit() -> int:
+    try:
+        return int(os.environ.get("ZORBEL_TREE_CHECK_LIMIT", DEFAULT_TREE_CHECK_LIMIT))
+    except ValueError:
+        return DEFAULT_TREE_CHECK_LIMIT
+
+
+def align_text(text: str, filename: str, options: Options) -> str:
+    """Align LF-only text, checking a result that differs unless `options.fast`.
+
+    A result equal to the text needs no check, so the text is parsed only
+    when aligning changed it.  Raises safety.ParseError for a source that
+    does not parse, safety.EquivalenceError for a result that is another
+    program, and AlignError when the aligner fails.
     """
-    tree = None if options.fast else safety.parse(text, filename)
     try:
         result = aligning.align_source(
             text, fences=options.fences, fence_style=options.fence_style
         )
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
-    if tree is not None and result != text:
-        try:
-            safety.check_equivalent(tree, result, filename)
-        except RecursionError:
-            raise AlignError(
-                "too deeply nested to check that the result is the same program "
-                "(--fast skips the check)"
-            ) from None
+    if options.fast or result == text:
+        return result
+    if len(text) > tree_check_limit():
+        safety.check_same_tokens(text, result)
+        return result
+    tree = safety.parse(text, filename)
+    try:
+        safety.check_equivalent(tree, result, filename)
+    except RecursionError:
+        raise AlignError(
+            "too deeply nested to check that the result is the same program "
+            "(--fast skips the check)"
+        ) from None
     return result
 
 
-def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
+def _process(
+    path: str, data: bytes, options: Options, write: bool,
+    known_digest: Optional[bytes] = None,
+) -> Outcome:
     label = STDIN_LABEL if path == "-" else path
     try:
         source = decode_source(data)
@@ -90,6 +116,8 @@ def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
 
     changed = new_data != data
     outcome = Outcome(path, "changed" if changed else "unchanged")
+    if not changed:
+        outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
     if options.mode == "diff" and changed:
         outcome.diff = unified_diff(source.text, result, label)
     if options.mode == "write":
@@ -100,7 +128,17 @@ def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
                 write_file_atomically(path, new_data)
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
+            outcome.aligned_digest = cache.digest(new_data)
     return outcome
+
+
+# Content hashes known aligned under the current settings, set in each worker.
+_known_aligned: FrozenSet[bytes] = frozenset()
+
+
+def set_known_aligned(known: FrozenSet[bytes]) -> None:
+    global _known_aligned
+    _known_aligned = known
 
 
 def process_file(path: str, options: Options) -> Outcome:
@@ -109,7 +147,12 @@ def process_file(path: str, options: Options) -> Outcome:
         data = read_file(path)
     except SourceError as exc:
         return Outcome(path, "failed", f"cannot format {path}: {exc}")
-    return _process(path, data, options, write=True)
+    known_digest = None
+    if _known_aligned:
+        known_digest = cache.digest(data)
+        if known_digest in _known_aligned:
+            return Outcome(path, "unchanged", aligned_digest=known_digest, cached=True)
+    return _process(path, data, options, write=True, known_digest=known_digest)
 
 
 def process_stdin(data: bytes, options: Options) -> Outcome:

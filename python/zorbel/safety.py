@@ -7,6 +7,8 @@ names the first line where the two trees part.
 from __future__ import annotations
 
 import ast
+import io
+import tokenize
 import warnings
 from typing import Iterator, List, Optional, Tuple
 
@@ -123,3 +125,52 @@ def check_equivalent(source_tree: ast.AST, result: str, filename: str) -> None:
     line_b = _line_of(node_b, _line_of(node_a, 1))
     line_a = _line_of(node_a, line_b)
     raise EquivalenceError(line_a, line_b, "the aligned code is a different program")
+
+
+# Tokens that carry no meaning for the parser beyond their kind.
+_SKIPPED_TOKENS = frozenset({tokenize.NL, tokenize.COMMENT})
+_KIND_ONLY_TOKENS = frozenset({tokenize.INDENT, tokenize.NEWLINE, tokenize.ENDMARKER})
+
+
+def _significant_tokens(text: str) -> Iterator[Tuple[int, str, int]]:
+    """(kind, text, line) of each token the parser sees, one at a time."""
+    for token in tokenize.generate_tokens(io.StringIO(text).readline):
+        kind = token.type
+        if kind in _SKIPPED_TOKENS:
+            continue
+        yield kind, "" if kind in _KIND_ONLY_TOKENS else token.string, token.start[0]
+
+
+def check_same_tokens(source: str, result: str) -> None:
+    """Raise EquivalenceError unless both texts give the parser the same tokens.
+
+    The check for large files: the parser builds its tree from the tokens
+    alone, so equal token streams (comments, blank lines and the width of
+    indentation aside) are the same program, and the streams are compared
+    one token at a time in little memory.  Raises ParseError when the source
+    itself cannot be tokenized.
+    """
+    source_tokens = _significant_tokens(source)
+    result_tokens = _significant_tokens(result)
+    line_a = line_b = 1
+    while True:
+        try:
+            a = next(source_tokens, None)
+        except (SyntaxError, tokenize.TokenError) as exc:
+            line = getattr(exc, "lineno", None) or line_a
+            raise ParseError(line, getattr(exc, "msg", None) or str(exc.args[0])) from None
+        try:
+            b = next(result_tokens, None)
+        except (SyntaxError, tokenize.TokenError) as exc:
+            raise EquivalenceError(
+                line_a, line_b, "the aligned code does not parse: "
+                + (getattr(exc, "msg", None) or str(exc.args[0]))
+            ) from None
+        if a is None and b is None:
+            return
+        if a is not None:
+            line_a = a[2]
+        if b is not None:
+            line_b = b[2]
+        if a is None or b is None or a[:2] != b[:2]:
+            raise EquivalenceError(line_a, line_b, "the aligned code is a different program")

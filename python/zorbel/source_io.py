@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import io
 import os
+import stat
 import tempfile
 import tokenize
 from dataclasses import dataclass
@@ -73,11 +74,32 @@ def encode_source(text: str, like: DecodedSource) -> bytes:
 
 
 def read_file(path: str) -> bytes:
+    """The bytes of a regular file; FIFOs, devices and folders are refused.
+
+    The file is opened without blocking, so that a FIFO without a writer
+    is refused rather than waited for.
+    """
     try:
-        with open(path, "rb") as handle:
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0)
+                     | getattr(os, "O_CLOEXEC", 0))
+    except OSError as exc:
+        raise SourceError(f"cannot read: {exc.strerror or exc}") from exc
+    try:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            raise SourceError("not a regular file")
+        with os.fdopen(fd, "rb") as handle:
+            fd = -1
             return handle.read()
     except OSError as exc:
         raise SourceError(f"cannot read: {exc.strerror or exc}") from exc
+    finally:
+        if fd >= 0:
+            os.close(fd)
+
+
+def temporary_prefix(path: str, pid: int) -> str:
+    """The name prefix of the temporary files process `pid` makes to replace `path`."""
+    return f".{os.path.basename(path)}.{pid}."
 
 
 def write_file_atomically(path: str, data: bytes) -> None:
@@ -94,7 +116,7 @@ def write_file_atomically(path: str, data: bytes) -> None:
         mode = None
     try:
         fd, temp_path = tempfile.mkstemp(
-            dir=folder, prefix="." + os.path.basename(path) + ".", suffix=".tmp"
+            dir=folder, prefix=temporary_prefix(path, os.getpid()), suffix=".tmp"
         )
     except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
@@ -106,9 +128,11 @@ def write_file_atomically(path: str, data: bytes) -> None:
         if mode is not None:
             os.chmod(temp_path, mode)
         os.replace(temp_path, path)
-    except OSError as exc:
+    except BaseException as exc:  # an interruption too leaves no temporary file
         try:
             os.unlink(temp_path)
         except OSError:
             pass
-        raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
+        if isinstance(exc, OSError):
+            raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
+        raise
