@@ -5,15 +5,30 @@ editors and scripts.
 """
 from __future__ import annotations
 
-try:
-    from importlib.metadata import PackageNotFoundError, version as _version
+from typing import TYPE_CHECKING, Any
 
+if TYPE_CHECKING:
+    __version__: str
+
+
+def __getattr__(name: str) -> Any:
+    # The version is looked up on first use: importlib.metadata is slow to
+    # import, and most runs of the command never need it.
+    if name != "__version__":
+        raise AttributeError(f"module 'zorbel' has no attribute {name!r}")
+    found = "unknown"
     try:
-        __version__ = _version("zorbel")
-    except PackageNotFoundError:  # pragma: no cover - run from a source tree
-        __version__ = "unknown"
-except ImportError:  # pragma: no cover
-    __version__ = "unknown"
+        from importlib.metadata import PackageNotFoundError, version
+
+        try:
+            found = version("zorbel")
+        except PackageNotFoundError:  # pragma: no cover - run from a source tree
+            pass
+    except ImportError:  # pragma: no cover
+        pass
+    globals()["__version__"] = found
+    return found
+
 
 __all__ = ["align", "__version__"]
 

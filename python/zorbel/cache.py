@@ -19,8 +19,6 @@ from typing import FrozenSet, Iterable, Optional
 
 import _zorbel
 
-from zorbel import __version__
-
 DIGEST_SIZE = 16
 # A cache that grows past this many entries starts again from the current run.
 MAX_ENTRIES = 1_000_000
@@ -40,12 +38,24 @@ def cache_folder() -> str:
 
 
 def _build_identity() -> str:
-    """The version plus the size and time of the extension, so a rebuild starts afresh."""
+    """Size and time of the extension and of the package's modules.
+
+    Any reinstall or rebuild changes them, so that a new version (or a
+    developer's new build) starts with an empty cache.
+    """
+    package = os.path.dirname(os.path.abspath(__file__))
+    parts = []
     try:
-        info = os.stat(_zorbel.__file__)
-        return f"{__version__}-{info.st_size}-{info.st_mtime_ns}"
-    except (AttributeError, OSError):
-        return __version__
+        paths = [_zorbel.__file__] + sorted(
+            os.path.join(package, name) for name in os.listdir(package)
+            if name.endswith(".py")
+        )
+        for path in paths:
+            info = os.stat(path)
+            parts.append(f"{os.path.basename(path)}:{info.st_size}:{info.st_mtime_ns}")
+    except (AttributeError, OSError, TypeError):
+        parts.append("unknown")
+    return ";".join(parts)
 
 
 def cache_file(settings_key: str, folder: Optional[str] = None) -> str:

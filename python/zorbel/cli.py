@@ -12,7 +12,7 @@ import sys
 import signal
 from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence
 
-from zorbel import __version__, cache
+from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
@@ -44,6 +44,18 @@ def _positive_int(text: str) -> int:
     if value < 1:
         raise argparse.ArgumentTypeError("must be at least 1")
     return value
+
+
+class _VersionAction(argparse.Action):
+    """--version, looking the version up only when asked."""
+
+    def __init__(self, option_strings: Sequence[str], dest: str, **kwargs: Any) -> None:
+        super().__init__(option_strings, dest, nargs=0, help="print the version and exit")
+
+    def __call__(self, parser: argparse.ArgumentParser, *args: Any) -> None:
+        import zorbel
+
+        parser.exit(message=f"zorbel {zorbel.__version__}\n")
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -149,7 +161,7 @@ def build_parser() -> argparse.ArgumentParser:
         "-v", "--verbose", action="store_true",
         help="also report unchanged files, the settings file and the cache folder",
     )
-    parser.add_argument("--version", action="version", version=f"zorbel {__version__}")
+    parser.add_argument("--version", action=_VersionAction)
     return parser
 
 
@@ -353,7 +365,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
 
     # The cache: content hashes known aligned under this version and these settings.
     cache_path = None
-    known: FrozenSet[bytes] = frozenset()
+    known: Optional[FrozenSet[bytes]] = None
     if args.no_cache:
         report.detail("cache: off")
     else:
@@ -449,7 +461,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         return EXIT_ERROR
     finally:
         if cache_path is not None and newly_aligned:
-            cache.save(cache_path, known, newly_aligned)
+            cache.save(cache_path, known or frozenset(), newly_aligned)
 
     report.note(summary(counts, dry_run))
     if counts["failed"]:

@@ -19,9 +19,10 @@ import os
 import re
 import stat
 from dataclasses import dataclass, field
-from typing import Dict, List, Optional, Pattern, Sequence, Tuple
+from typing import TYPE_CHECKING, Dict, Hashable, List, Optional, Pattern, Sequence, Tuple
 
-import pathspec
+if TYPE_CHECKING:  # pathspec is imported when a .gitignore file is found
+    import pathspec
 
 DEFAULT_EXCLUDES = (
     r"/(\.[^/]*|venv|env|__pycache__|__pypackages__|build|dist|_build|buck-out"
@@ -75,14 +76,14 @@ def project_root(path: str) -> str:
 
 
 # A chain of ignore files, shallowest first: (folder, spec).
-_Chain = Tuple[Tuple[str, pathspec.GitIgnoreSpec], ...]
+_Chain = Tuple[Tuple[str, "pathspec.GitIgnoreSpec"], ...]
 
 
 class _IgnoreFiles:
     """Reads each folder's .gitignore once."""
 
     def __init__(self, errors: List[str]) -> None:
-        self._specs: Dict[str, Optional[pathspec.GitIgnoreSpec]] = {}
+        self._specs: Dict[str, Optional["pathspec.GitIgnoreSpec"]] = {}
         self._errors = errors
 
     def spec(self, folder: str) -> Optional[pathspec.GitIgnoreSpec]:
@@ -91,6 +92,8 @@ class _IgnoreFiles:
         path = os.path.join(folder, ".gitignore")
         spec = None
         if os.path.isfile(path):
+            import pathspec
+
             try:
                 with open(path, encoding="utf-8", errors="surrogateescape") as handle:
                     spec = pathspec.GitIgnoreSpec.from_lines(handle.read().splitlines())
@@ -211,6 +214,17 @@ def _force_excluded(path: str, root: str, excludes: Excludes, ignore_files: _Ign
     return False
 
 
+def _identity(path: str) -> Hashable:
+    """The same for two paths of one file (through links): its device and inode."""
+    if path == "-":
+        return path
+    try:
+        info = os.stat(path)
+        return (info.st_dev, info.st_ino)
+    except OSError:
+        return os.path.realpath(path)
+
+
 def discover(
     sources: List[str],
     excludes: Excludes,
@@ -249,7 +263,7 @@ def discover(
                 continue
             files = [source]
         for path in files:
-            key = path if path == "-" else os.path.realpath(path)
+            key = _identity(path)
             if key in seen:
                 continue
             seen.add(key)

@@ -116,7 +116,7 @@ def _process(
 
     changed = new_data != data
     outcome = Outcome(path, "changed" if changed else "unchanged")
-    if not changed:
+    if not changed and _record_digests:
         outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
     if options.mode == "diff" and changed:
         outcome.diff = unified_diff(source.text, result, label)
@@ -128,17 +128,23 @@ def _process(
                 write_file_atomically(path, new_data)
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
-            outcome.aligned_digest = cache.digest(new_data)
+            if _record_digests:
+                outcome.aligned_digest = cache.digest(new_data)
     return outcome
 
 
-# Content hashes known aligned under the current settings, set in each worker.
+# Content hashes known aligned under the current settings, set in each
+# worker, and whether outcomes carry the hash of what is now aligned (only
+# when the cache is in use).
 _known_aligned: FrozenSet[bytes] = frozenset()
+_record_digests = False
 
 
-def set_known_aligned(known: FrozenSet[bytes]) -> None:
-    global _known_aligned
-    _known_aligned = known
+def use_cache(known: Optional[FrozenSet[bytes]]) -> None:
+    """Skip files whose hash is in `known`; None: no cache."""
+    global _known_aligned, _record_digests
+    _known_aligned = known or frozenset()
+    _record_digests = known is not None
 
 
 def process_file(path: str, options: Options) -> Outcome:
@@ -148,7 +154,7 @@ def process_file(path: str, options: Options) -> Outcome:
     except SourceError as exc:
         return Outcome(path, "failed", f"cannot format {path}: {exc}")
     known_digest = None
-    if _known_aligned:
+    if _record_digests:
         known_digest = cache.digest(data)
         if known_digest in _known_aligned:
             return Outcome(path, "unchanged", aligned_digest=known_digest, cached=True)

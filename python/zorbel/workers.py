@@ -18,7 +18,7 @@ import signal
 import threading
 from concurrent.futures import Future, ProcessPoolExecutor
 from concurrent.futures.process import BrokenProcessPool
-from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence
+from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
 from zorbel import processing
 from zorbel.processing import Options, Outcome
@@ -40,7 +40,7 @@ def _on_sigterm(signum: int, frame: Any) -> None:
     os._exit(128 + signum)
 
 
-def _init_worker(slots: Any, counter: Any, known: FrozenSet[bytes]) -> None:
+def _init_worker(slots: Any, counter: Any, known: Optional[FrozenSet[bytes]]) -> None:
     global _slots, _slot
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     signal.signal(signal.SIGTERM, _on_sigterm)
@@ -53,22 +53,25 @@ def _init_worker(slots: Any, counter: Any, known: FrozenSet[bytes]) -> None:
         slots[2 * _slot + 1] = -1
     else:
         _slot = -1
-    processing.set_known_aligned(known)
+    processing.use_cache(known)
 
 
-def _task(index: int, path: str, options: Options) -> Outcome:
+def _task(chunk: List[Tuple[int, str]], options: Options) -> List[Outcome]:
     global _busy
-    if _slot >= 0:
-        _slots[2 * _slot + 1] = index
-    _busy = True
-    try:
-        return processing.process_file(path, options)
-    except _Stop:
-        os._exit(128 + signal.SIGTERM)
-    finally:
-        _busy = False
+    outcomes = []
+    for index, path in chunk:
         if _slot >= 0:
-            _slots[2 * _slot + 1] = -1
+            _slots[2 * _slot + 1] = index
+        _busy = True
+        try:
+            outcomes.append(processing.process_file(path, options))
+        except _Stop:
+            os._exit(128 + signal.SIGTERM)
+        finally:
+            _busy = False
+            if _slot >= 0:
+                _slots[2 * _slot + 1] = -1
+    return outcomes
 
 
 def _remove_temporaries(path: str, pid: int) -> None:
@@ -90,7 +93,7 @@ class Runner:
     """Outcomes of `files` in their order, from `workers` processes (or this one)."""
 
     def __init__(self, files: Sequence[str], options: Options, workers: int,
-                 known: FrozenSet[bytes]) -> None:
+                 known: Optional[FrozenSet[bytes]]) -> None:
         self.files = list(files)
         self.options = options
         self.workers = min(workers, len(self.files))
@@ -107,7 +110,7 @@ class Runner:
                 return
             except (OSError, ImportError, NotImplementedError):
                 pass  # no process support here: do it in this process
-        processing.set_known_aligned(self.known)
+        processing.use_cache(self.known)
         for index, path in enumerate(self.files):
             if index in self.finished:
                 yield self.finished[index]
@@ -116,27 +119,34 @@ class Runner:
             self.finished[index] = outcome
             yield outcome
 
-    def _start(self, pending: List[int]) -> Dict[int, "Future[Outcome]"]:
+    def _start(self, pending: List[int]) -> Dict[int, Tuple["Future[List[Outcome]]", List[int]]]:
+        """Submit `pending` in chunks; the future of each file's chunk, by file."""
         slots = multiprocessing.RawArray("q", [-1] * (2 * self.workers))
         counter = multiprocessing.Value("i", 0)
         self._slots = slots
+        workers = min(self.workers, len(pending))
         self._executor = ProcessPoolExecutor(
-            max_workers=min(self.workers, len(pending)),
+            max_workers=workers,
             initializer=_init_worker,
             initargs=(slots, counter, self.known),
         )
+        size = max(1, min(64, len(pending) // (workers * 8)))
         futures = {}
-        for index in pending:
-            future = self._executor.submit(_task, index, self.files[index], self.options)
-            future.add_done_callback(self._note(index))
-            futures[index] = future
+        for start in range(0, len(pending), size):
+            chunk = [(index, self.files[index]) for index in pending[start:start + size]]
+            future = self._executor.submit(_task, chunk, self.options)
+            indices = [index for index, _ in chunk]
+            future.add_done_callback(self._note(indices))
+            for index in indices:
+                futures[index] = (future, indices)
         return futures
 
-    def _note(self, index: int) -> Any:
-        def done(future: "Future[Outcome]") -> None:
+    def _note(self, indices: List[int]) -> Any:
+        def done(future: "Future[List[Outcome]]") -> None:
             if not future.cancelled() and future.exception() is None:
                 with self._lock:
-                    self.finished[index] = future.result()
+                    for index, outcome in zip(indices, future.result()):
+                        self.finished[index] = outcome
         return done
 
     def _in_pool(self) -> Iterator[Outcome]:
@@ -148,8 +158,9 @@ class Runner:
                 yield self.finished[index]
                 index += 1
                 continue
+            future, indices = futures[index]
             try:
-                outcome = futures[index].result()
+                chunk = future.result()
             except BrokenProcessPool:
                 before = len(self.finished)
                 self._close()
@@ -166,9 +177,15 @@ class Runner:
                 if remaining:
                     futures = self._start(remaining)
                 continue
-            self.finished[index] = outcome
-            yield outcome
-            index += 1
+            except Exception as exc:  # raised in the worker: every file of its chunk fails
+                for done in indices:
+                    self.finished.setdefault(done, Outcome(
+                        self.files[done], "failed",
+                        f"cannot format {self.files[done]}: {type(exc).__name__}: {exc}",
+                    ))
+                continue
+            for done, outcome in zip(indices, chunk):
+                self.finished[done] = outcome
         self._close()
 
     def _close(self) -> None:
