@@ -7,6 +7,54 @@
 namespace py = pybind11;
 using zorbel::PythonLineTokenizer;
 
+namespace {
+
+// The lines of `reformat_lines` as views of their UTF-8 bytes, plus a tuple
+// that owns every line: the core runs without the interpreter lock, while
+// another thread may change the caller's list, and the tuple keeps each
+// viewed string alive until the call returns.
+struct HeldLines {
+    std::vector<std::string_view> views;
+    py::object owner;
+};
+
+}  // namespace
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<HeldLines> {
+    using Views = make_caster<std::vector<std::string_view>>;
+    PYBIND11_TYPE_CASTER(HeldLines, Views::name);
+
+    // Accepts what the caster of std::vector<std::string_view> accepts, with
+    // the same conversion errors, by loading from a tuple of the same items.
+    bool load(handle src, bool convert) {
+        if (!isinstance<sequence>(src) || isinstance<bytes>(src) || isinstance<str>(src)) {
+            return false;
+        }
+        object held;
+        try {
+            held = reinterpret_steal<object>(PySequence_Tuple(src.ptr()));
+        } catch (...) {
+            return false;
+        }
+        if (!held) {
+            PyErr_Clear();
+            return false;
+        }
+        Views views;
+        if (!views.load(held, convert)) {
+            return false;
+        }
+        value.views = cast_op<std::vector<std::string_view>&&>(std::move(views));
+        value.owner = std::move(held);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail
+
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
 
@@ -27,11 +75,19 @@ PYBIND11_MODULE(_zorbel, m) {
              "Check if a line is an oneline statement", py::arg("tokens"))
         // The text and the lines are converted to views of their UTF-8
         // bytes, which Python keeps alive for the call: nothing is copied.
+        // The core runs without the interpreter lock, so that threads can
+        // align in parallel; arguments are read and results built with it.
         .def("reformat_buffer", &PythonLineTokenizer::reformat_text,
              "Reformat a code buffer, grouping lines with matching token patterns and "
              "indentation into blocks and aligning them into evn columns.",
-             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false)
-        .def("reformat_lines", &PythonLineTokenizer::reformat_line_views,
+             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false,
+             py::call_guard<py::gil_scoped_release>())
+        .def("reformat_lines",
+             [](const PythonLineTokenizer& self, const HeldLines& lines, bool add_fmt_tag,
+                bool debug) {
+                 py::gil_scoped_release release;
+                 return self.reformat_line_views(lines.views, add_fmt_tag, debug);
+             },
              "Reformat a code buffer (given as a vector of lines) by grouping lines with "
              "matching token patterns and indentation into blocks and aligning them into "
              "columns.",
