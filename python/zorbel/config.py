@@ -76,7 +76,7 @@ def _has_zorbel_table(path: str) -> bool:
             raw = handle.read()
     except OSError:
         return False
-    if b"zorbel" not in raw:
+    if b"zorbel" not in raw and b"tool" not in raw:
         return False
     tool = _load(path).get("tool", {})
     # A `tool` that is not a table is reported by read_config.
