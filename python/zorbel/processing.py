@@ -7,7 +7,7 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import FrozenSet, Optional
+from typing import FrozenSet, Optional, Tuple
 
 from zorbel import aligning, cache, safety
 from zorbel.diffing import unified_diff
@@ -60,34 +60,52 @@ def tree_check_limit() -> int:
         return DEFAULT_TREE_CHECK_LIMIT
 
 
-def align_text(text: str, filename: str, options: Options) -> str:
-    """Align LF-only text, checking a result that differs unless `options.fast`.
+def align_text(text: str, options: Options) -> str:
+    """Align decoded source text; every line keeps its own line ending.
 
-    A result equal to the text needs no check, so the text is parsed only
-    when aligning changed it.  Raises safety.ParseError for a source that
-    does not parse, safety.EquivalenceError for a result that is another
-    program, and AlignError when the aligner fails.
+    Raises AlignError when the aligner fails.
     """
     try:
-        result = aligning.align_source(
+        return aligning.align_source(
             text, fences=options.fences, fence_style=options.fence_style
         )
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
-    if options.fast or result == text:
-        return result
-    if len(text) > tree_check_limit():
-        safety.check_same_tokens(text, result)
-        return result
-    tree = safety.parse(text, filename)
+
+
+def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str, bytes]:
+    """Decode, align and encode the bytes of a source file.
+
+    Returns the decoded text, the aligned text and the new bytes.  Unless
+    `options.fast`, new bytes that differ from the old ones must parse to
+    the syntax tree of the old ones, both read by Python itself (coding
+    cookie, byte order mark and line endings applied as the interpreter
+    applies them); bytes that do not change are neither parsed nor checked.
+    Sources longer than the tree-check limit are compared token by token
+    instead, which takes little memory.
+
+    Raises SourceError for bytes that do not decode or a result that does
+    not encode, safety.ParseError for a source that does not parse,
+    safety.EquivalenceError for a result that is another program, and
+    AlignError when the aligner fails.
+    """
+    source = decode_source(data)
+    result = align_text(source.text, options)
+    new_data = encode_source(result, source)
+    if options.fast or new_data == data:
+        return source.text, result, new_data
+    if len(source.text) > tree_check_limit():
+        safety.check_same_tokens(source.text, result)
+        return source.text, result, new_data
+    tree = safety.parse(data, filename)
     try:
-        safety.check_equivalent(tree, result, filename)
+        safety.check_equivalent(tree, new_data, filename)
     except RecursionError:
         raise AlignError(
             "too deeply nested to check that the result is the same program "
             "(--fast skips the check)"
         ) from None
-    return result
+    return source.text, result, new_data
 
 
 def _process(
@@ -96,9 +114,7 @@ def _process(
 ) -> Outcome:
     label = STDIN_LABEL if path == "-" else path
     try:
-        source = decode_source(data)
-        result = align_text(source.text, label, options)
-        new_data = encode_source(result, source)
+        text, result, new_data = align_bytes(data, label, options)
     except safety.ParseError as exc:
         return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
     except safety.EquivalenceError as exc:
@@ -119,7 +135,7 @@ def _process(
     if not changed and _record_digests:
         outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
     if options.mode == "diff" and changed:
-        outcome.diff = unified_diff(source.text, result, label)
+        outcome.diff = unified_diff(text, result, label)
     if options.mode == "write":
         if path == "-":
             outcome.output = new_data
