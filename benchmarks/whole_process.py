@@ -100,12 +100,22 @@ def main() -> None:
         copy_corpus(aligned)
         env = {**os.environ, "ZORBEL_CACHE_DIR": str(temp_path / "cache-unused")}
         env.pop("PYTHONPATH", None)
-        prepared = subprocess.run([zorbel, "--no-cache", "-q", str(aligned)], env=env,
-                                  capture_output=True, text=True)
-        left = sum(1 for line in prepared.stderr.splitlines() if line.startswith("error:"))
+        # A second run can still find lines to align in a few files: run until
+        # nothing changes (or five times).
+        for passes in range(1, 6):
+            prepared = subprocess.run([zorbel, "--no-cache", "--check", str(aligned)],
+                                      env=env, capture_output=True, text=True)
+            if prepared.returncode != 1:
+                break
+            subprocess.run([zorbel, "--no-cache", "-q", str(aligned)], env=env,
+                           capture_output=True)
+        left = sum(1 for line in prepared.stderr.splitlines()
+                   if line.startswith("would reformat"))
+        failed = sum(1 for line in prepared.stderr.splitlines() if line.startswith("error:"))
         print(f"corpus: {files} files, {size / 1e6:.1f} MB "
               f"(standard library of Python {platform.python_version()}, test folders "
-              f"left out); the aligned copy: {left} files zorbel leaves as they are")
+              f"left out); aligned copy after {passes} runs: {left} files would still "
+              f"change, {failed} not aligned (errors)")
         print(f"machine: {platform.machine()}, {os.cpu_count()} cores; {versions}")
 
         rows = []

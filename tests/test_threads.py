@@ -57,11 +57,14 @@ def run_while_other_thread_is_in_call(call_in_thread, call_here):
     return state["result"], ours
 
 
-@pytest.mark.parametrize("method", ["reformat_buffer", "reformat_lines"])
+@pytest.mark.parametrize("method", ["align", "reformat_buffer", "reformat_lines"])
 def test_another_thread_aligns_while_the_core_runs(texts, long_switch_interval, method):
     big, small = texts
     tok = _zorbel.PythonLineTokenizer()
-    if method == "reformat_buffer":
+    if method == "align":
+        big_call = lambda: _zorbel.align(big, fences=True)  # noqa: E731
+        small_calls = [lambda t=t: _zorbel.align(t) for t in small]
+    elif method == "reformat_buffer":
         big_call = lambda: tok.reformat_buffer(big, add_fmt_tag=True)  # noqa: E731
         small_calls = [lambda t=t: tok.reformat_buffer(t) for t in small]
     else:
