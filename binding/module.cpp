@@ -2,6 +2,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
@@ -62,15 +66,36 @@ PYBIND11_MODULE(_zorbel, m) {
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](std::string_view code, bool fences) { return zorbel::align(code, fences); },
+        [](std::string_view code, bool fences,
+           std::optional<std::vector<zorbel::LineRange>> line_ranges) {
+            zorbel::LineSelection selection;
+            selection.fmt_skip = true;
+            if (line_ranges) {
+                for (const zorbel::LineRange& r : *line_ranges) {
+                    if (r.first < 1 || r.second < r.first) {
+                        throw py::value_error(
+                            "line_ranges: each range is (start, end) with 1 <= start <= end");
+                    }
+                }
+                selection.ranges = std::move(*line_ranges);
+                // An empty list selects no line at all.
+                if (selection.ranges.empty()) selection.ranges.emplace_back(0, 0);
+            }
+            py::gil_scoped_release release;
+            return zorbel::align(code, fences, selection);
+        },
         "Align the similar lines of a Python source text into columns.\n\n"
         "Lines end where Python ends them (CR LF, CR or LF), and every line comes back "
         "with its own ending; a fence line added next to a line takes that line's "
         "ending. With fences=True every aligned block is enclosed in fmt: off / "
-        "fmt: on comment lines. The result is not checked to be the same program.",
-        py::arg("code"), py::kw_only(), py::arg("fences") = false,
+        "fmt: on comment lines. A line whose trailing comment is '# fmt: skip' is kept "
+        "as it is and ends the group before it. With line_ranges, a list of (start, end) "
+        "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
+        "those lines are aligned; every other line is copied byte for byte. The result is "
+        "not checked to be the same program.",
         // The core runs without the interpreter lock; `code` stays alive for the call.
-        py::call_guard<py::gil_scoped_release>());
+        py::arg("code"), py::kw_only(), py::arg("fences") = false,
+        py::arg("line_ranges") = py::none());
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

@@ -212,3 +212,11 @@ def test_verbose_names_the_default_cache_folder(tmp_path):
     assert list((tmp_path / "xdg" / "zorbel").iterdir())  # the cache was written
     off = run_zorbel("-v", "--no-cache", "a.py", cwd=tmp_path, env=env)
     assert "cache: off" in off.stderr.decode()
+
+
+def test_version_is_printed_on_standard_output(tmp_path):
+    import zorbel
+
+    result = run_zorbel("--version", cwd=tmp_path)
+    assert result.returncode == 0
+    assert result.stdout.decode() == f"zorbel {zorbel.__version__}\n"

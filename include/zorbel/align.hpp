@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "zorbel/line_selection.hpp"
+
 namespace zorbel {
 
 // Aligns `code` (UTF-8) with the line grouper of reformat_buffer. Lines end
@@ -13,6 +15,9 @@ namespace zorbel {
 // endings stay mixed and bytes change only where lines are re-spaced. A last
 // line without an ending stays without one, unless a fence line follows it.
 // With `fences`, every aligned block is enclosed in fence comment lines.
-std::string align(std::string_view code, bool fences);
+// A line whose trailing comment is `# fmt: skip` is kept as it is and ends
+// the group before it. With line ranges in `selection`, only the groups that
+// touch those lines are aligned; every other line is copied byte for byte.
+std::string align(std::string_view code, bool fences, const LineSelection& selection);
 
 }  // namespace zorbel

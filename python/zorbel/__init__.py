@@ -5,7 +5,7 @@ editors and scripts.
 """
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, Any
+from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple
 
 if TYPE_CHECKING:
     __version__: str
@@ -33,7 +33,12 @@ def __getattr__(name: str) -> Any:
 __all__ = ["align", "__version__"]
 
 
-def align(text: str, *, fences: bool = False) -> str:
+def align(
+    text: str,
+    *,
+    fences: bool = False,
+    line_ranges: Optional[Sequence[Tuple[int, int]]] = None,
+) -> str:
     """Return `text`, a piece of Python source, with its similar lines aligned.
 
     Consecutive lines with the same indentation and the same shape (the same
@@ -54,9 +59,18 @@ def align(text: str, *, fences: bool = False) -> str:
     follows its last line).  Nothing checks that the result is the same
     program; the ``zorbel`` command does.
 
+    A line whose trailing comment is ``# fmt: skip`` is kept as it is and
+    ends the group of lines before it.
+
+    With ``line_ranges``, a list of ``(start, end)`` pairs of 1-based,
+    inclusive line numbers (an editor's selection), only the groups of
+    similar lines that touch those lines are aligned, whole; every other
+    line is copied byte for byte.
+
     Raises UnicodeDecodeError when aligning would split a non-ASCII
-    character that stands outside string literals and comments.
+    character that stands outside string literals and comments, and
+    ValueError for a range whose start is below 1 or above its end.
     """
     from zorbel.aligning import align_source
 
-    return align_source(text, fences=fences)
+    return align_source(text, fences=fences, line_ranges=line_ranges)

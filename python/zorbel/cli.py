@@ -10,7 +10,7 @@ import argparse
 import os
 import sys
 import signal
-from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence
+from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
 from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
@@ -55,7 +55,23 @@ class _VersionAction(argparse.Action):
     def __call__(self, parser: argparse.ArgumentParser, *args: Any) -> None:
         import zorbel
 
-        parser.exit(message=f"zorbel {zorbel.__version__}\n")
+        sys.stdout.write(f"zorbel {zorbel.__version__}\n")
+        parser.exit()
+
+
+def _line_range(text: str) -> Tuple[int, int]:
+    start, sep, end = text.partition("-")
+    try:
+        if not sep:
+            raise ValueError
+        first, last = int(start), int(end)
+    except ValueError:
+        raise argparse.ArgumentTypeError(
+            f"expected START-END (line numbers), not {text!r}") from None
+    if first < 1 or last < first:
+        raise argparse.ArgumentTypeError(
+            f"{text!r}: lines are numbered from 1 and START must not exceed END")
+    return first, last
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -142,6 +158,15 @@ def build_parser() -> argparse.ArgumentParser:
         metavar="PATH",
         default=None,
         help="read [tool.zorbel] from this file instead of the nearest pyproject.toml",
+    )
+    parser.add_argument(
+        "--line-ranges",
+        metavar="START-END",
+        type=_line_range,
+        action="append",
+        default=None,
+        help="align only the groups of lines that touch lines START to END (1-based, "
+        "inclusive) and copy every other line as it is; repeatable; one file only",
     )
     parser.add_argument(
         "--no-cache",
@@ -337,7 +362,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     fences = bool(setting("fences", False))
     fence_style = str(setting("fence_style", "module"))
     mode = "diff" if args.diff else "check" if args.check else "write"
-    options = Options(mode=mode, fences=fences, fence_style=fence_style, fast=args.fast)
+    line_ranges = tuple(args.line_ranges) if args.line_ranges else None
+    options = Options(mode=mode, fences=fences, fence_style=fence_style, fast=args.fast,
+                      line_ranges=line_ranges)
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
@@ -346,6 +373,10 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     )
 
     found = discover(sources, excludes, stdin_name)
+    if line_ranges is not None and (len(found.files) > 1 or
+                                    any(os.path.isdir(s) for s in sources if s != "-")):
+        report.error("--line-ranges works on one file (or standard input) at a time")
+        return EXIT_USAGE
     for message in found.errors:
         report.error(message)
     for folder in found.empty_dirs:
@@ -366,7 +397,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     # The cache: content hashes known aligned under this version and these settings.
     cache_path = None
     known: Optional[FrozenSet[bytes]] = None
-    if args.no_cache:
+    if args.no_cache or line_ranges is not None:
+        # A file left as it is under line ranges may still need aligning elsewhere.
         report.detail("cache: off")
     else:
         cache_path = cache.cache_file(repr((options.fences, options.fence_style)))

@@ -28,6 +28,8 @@ class Options:
     fences: bool = False
     fence_style: str = "module"
     fast: bool = False
+    # (start, end) line numbers, 1-based and inclusive: align only there.
+    line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
 
 
 @dataclass
@@ -67,7 +69,8 @@ def align_text(text: str, options: Options) -> str:
     """
     try:
         return aligning.align_source(
-            text, fences=options.fences, fence_style=options.fence_style
+            text, fences=options.fences, fence_style=options.fence_style,
+            line_ranges=options.line_ranges,
         )
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc

@@ -14,12 +14,17 @@
 #include "layout/line_sink.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/token_buffer.hpp"
+#include "zorbel/line_selection.hpp"
 
 namespace zorbel::reformat {
 
 class LineGrouper {
 public:
-    LineGrouper(layout::LineSink& out, bool add_fmt_tag) : out_(out), add_fmt_tag_(add_fmt_tag) {}
+    // Without `selection` every line may change and `# fmt: skip` is not
+    // looked for (the class's methods); with one, only what it selects.
+    LineGrouper(layout::LineSink& out, bool add_fmt_tag,
+                const LineSelection* selection = nullptr)
+        : out_(out), add_fmt_tag_(add_fmt_tag), selection_(selection) {}
 
     // The next input line, without its line feed, and the line ending that
     // followed it in the text (empty for the last line of a text without a
@@ -47,8 +52,14 @@ private:
         bool tokenized = false;
         std::size_t join_first = 0;
         std::size_t join_count = 0;
+        std::size_t number = 0;  // 1-based line number
     };
 
+    // Whether the selection leaves line `number` (or a group without a
+    // selected line) as it is.
+    bool kept(std::size_t number) const {
+        return selection_ != nullptr && !selection_->selected(number);
+    }
     void tokenize(Member& m);
     bool joins_group(Member& first, Member& m);
     // Writes the open group and drops its tokens; tokens from `keep` on
@@ -58,6 +69,8 @@ private:
 
     layout::LineSink& out_;
     const bool add_fmt_tag_;
+    const LineSelection* selection_;
+    std::size_t line_number_ = 0;
     lexical::StringState strings_;
     bool after_continuation_ = false;
     bool in_fmt_off_ = false;
