@@ -8,9 +8,10 @@ from __future__ import annotations
 
 import ast
 import io
+import operator
 import tokenize
 import warnings
-from typing import Iterator, List, Optional, Tuple, Union
+from typing import Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 
 class ParseError(Exception):
@@ -83,16 +84,45 @@ def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
     return None
 
 
+_FieldGetter = Callable[[object], Tuple[object, ...]]
+_field_getters: Dict[type, _FieldGetter] = {}
+
+
+def _field_getter(kind: type) -> _FieldGetter:
+    """A function giving the tuple of a node's fields, for node class `kind`."""
+    fields = kind._fields  # type: ignore[attr-defined]
+    if not fields:
+        getter: _FieldGetter = lambda node: ()  # noqa: E731
+    elif len(fields) == 1:
+        one = operator.attrgetter(fields[0])
+        getter = lambda node: (one(node),)  # noqa: E731
+    else:
+        getter = operator.attrgetter(*fields)
+    _field_getters[kind] = getter
+    return getter
+
+
+def _fields_of(node: object) -> Tuple[object, ...]:
+    # A field the parser left out reads as None, as getattr(node, name, None).
+    return tuple(getattr(node, name, None) for name in node._fields)  # type: ignore[attr-defined]
+
+
 def same_tree(a: ast.AST, b: ast.AST) -> bool:
     """Whether two trees are equal, positions aside.
 
     An explicit stack instead of recursion: faster than comparing two
-    `ast.dump` strings, and deep trees do not hit the recursion limit.
+    `ast.dump` strings, and deep trees do not hit the recursion limit.  The
+    fields of a node are read at once by an attribute getter made for its
+    class, and shared objects (the parser's context singletons, interned
+    names) are equal without a look inside.
     """
     stack: List[Tuple[object, object]] = [(a, b)]
-    pop, push, extend = stack.pop, stack.append, stack.extend
+    pop, extend = stack.pop, stack.extend
+    getters = _field_getters
     while stack:
         x, y = pop()
+        if x is y:
+            continue
         kind = type(x)
         if kind is not type(y):
             return False
@@ -102,8 +132,11 @@ def same_tree(a: ast.AST, b: ast.AST) -> bool:
                 return False
             extend(zip(x, y))
         elif isinstance(x, ast.AST):
-            for name in x._fields:
-                push((getattr(x, name, None), getattr(y, name, None)))
+            getter = getters.get(kind) or _field_getter(kind)
+            try:
+                extend(zip(getter(x), getter(y)))
+            except AttributeError:
+                extend(zip(_fields_of(x), _fields_of(y)))
         elif x != y:
             return False
     return True
