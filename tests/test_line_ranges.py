@@ -189,3 +189,11 @@ def test_command_line_ranges_misuse(tmp_path, args):
     assert result.returncode == 2
     assert_clean_error(result)
     assert (tmp_path / "a.py").read_text() == TWO_GROUPS
+
+
+def test_command_keeps_a_fmt_skip_line_in_the_middle_of_a_group(tmp_path):
+    target = tmp_path / "m.py"
+    target.write_text(SKIP_IN_GROUP)
+    result = run_zorbel("m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == SKIP_IN_GROUP_ALIGNED
