@@ -459,8 +459,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             if outcome.status == "changed":
                 if not dry_run:
                     written.append(outcome.path)
-                report.note(("would reformat " if dry_run else "reformatted ")
-                            + outcome.path)
+                report.note(("would reformat " if dry_run else "reformatted ") + outcome.path)
+                if outcome.note:
+                    report.note(f"note: {outcome.path} {outcome.note}")
             else:
                 report.detail(f"{outcome.path} already aligned")
     except (_Stopped, KeyboardInterrupt) as exc:

@@ -15,8 +15,9 @@ from zorbel.source_io import (
     SourceError,
     decode_source,
     encode_source,
+    FileStamp,
     read_file,
-    write_file_atomically,
+    write_file,
 )
 
 STDIN_LABEL = "<stdin>"
@@ -39,6 +40,7 @@ class Outcome:
     message: str = ""  # the error line for a failure
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
+    note: str = ""  # how a changed file was written, when not as usual
     # The content hash of the file as it now is on disk, when it is known
     # aligned (unchanged, or changed and written); None otherwise.
     aligned_digest: Optional[bytes] = None
@@ -112,7 +114,7 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
 
 
 def _process(
-    path: str, data: bytes, options: Options, write: bool,
+    path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None,
     known_digest: Optional[bytes] = None,
 ) -> Outcome:
     label = STDIN_LABEL if path == "-" else path
@@ -142,9 +144,9 @@ def _process(
     if options.mode == "write":
         if path == "-":
             outcome.output = new_data
-        elif changed and write:
+        elif changed and stamp is not None:
             try:
-                write_file_atomically(path, new_data)
+                outcome.note = write_file(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
             if _record_digests:
@@ -169,7 +171,7 @@ def use_cache(known: Optional[FrozenSet[bytes]]) -> None:
 def process_file(path: str, options: Options) -> Outcome:
     """Align one file in place (or check or diff it)."""
     try:
-        data = read_file(path)
+        data, stamp = read_file(path)
     except SourceError as exc:
         return Outcome(path, "failed", f"cannot format {path}: {exc}")
     known_digest = None
@@ -177,9 +179,9 @@ def process_file(path: str, options: Options) -> Outcome:
         known_digest = cache.digest(data)
         if known_digest in _known_aligned:
             return Outcome(path, "unchanged", aligned_digest=known_digest, cached=True)
-    return _process(path, data, options, write=True, known_digest=known_digest)
+    return _process(path, data, options, stamp, known_digest=known_digest)
 
 
 def process_stdin(data: bytes, options: Options) -> Outcome:
     """Align the bytes read from standard input; the result is in `output`."""
-    return _process("-", data, options, write=False)
+    return _process("-", data, options)
