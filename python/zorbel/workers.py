@@ -57,20 +57,30 @@ def _init_worker(slots: Any, counter: Any, known: Optional[FrozenSet[bytes]]) ->
 
 
 def _task(chunk: List[Tuple[int, str]], options: Options) -> List[Outcome]:
+    try:
+        return _align_chunk(chunk, options)
+    except _Stop:
+        # Stopped by SIGTERM: the file in hand was left as it was (a write
+        # removes its temporary file on the way out), so it is not reported
+        # as killed, and the main process aligns it again or reports the stop.
+        if _slot >= 0:
+            _slots[2 * _slot + 1] = -1
+        os._exit(128 + signal.SIGTERM)
+
+
+def _align_chunk(chunk: List[Tuple[int, str]], options: Options) -> List[Outcome]:
     global _busy
     outcomes = []
     for index, path in chunk:
+        _busy = True
         if _slot >= 0:
             _slots[2 * _slot + 1] = index
-        _busy = True
         try:
             outcomes.append(processing.process_file(path, options))
-        except _Stop:
-            os._exit(128 + signal.SIGTERM)
         finally:
-            _busy = False
             if _slot >= 0:
                 _slots[2 * _slot + 1] = -1
+            _busy = False
     return outcomes
 
 
