@@ -14,6 +14,12 @@ using zorbel::PythonLineTokenizer;
 
 namespace {
 
+zorbel::Style style_named(const std::string& name, bool fences) {
+    if (name == "pep8") return zorbel::pep8_style(fences);
+    if (name == "grid") return zorbel::grid_style(fences);
+    throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
+}
+
 // The lines of `reformat_lines` as views of their UTF-8 bytes, plus a tuple
 // that owns every line: the core runs without the interpreter lock, while
 // another thread may change the caller's list, and the tuple keeps each
@@ -66,8 +72,9 @@ PYBIND11_MODULE(_zorbel, m) {
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](std::string_view code, bool fences,
+        [](std::string_view code, bool fences, const std::string& style,
            std::optional<std::vector<zorbel::LineRange>> line_ranges) {
+            const zorbel::Style chosen = style_named(style, fences);
             zorbel::LineSelection selection;
             selection.fmt_skip = true;
             if (line_ranges) {
@@ -81,20 +88,22 @@ PYBIND11_MODULE(_zorbel, m) {
                 // An empty list selects no line at all.
                 if (selection.ranges.empty()) selection.ranges.emplace_back(0, 0);
             }
+            // The core runs without the interpreter lock; `code` stays alive for the call.
             py::gil_scoped_release release;
-            return zorbel::align(code, fences, selection);
+            return zorbel::align(code, chosen, selection);
         },
         "Align the similar lines of a Python source text into columns.\n\n"
-        "Lines end where Python ends them (CR LF, CR or LF), and every line comes back "
-        "with its own ending; a fence line added next to a line takes that line's "
-        "ending. With fences=True every aligned block is enclosed in fmt: off / "
-        "fmt: on comment lines. A line whose trailing comment is '# fmt: skip' is kept "
-        "as it is and ends the group before it. With line_ranges, a list of (start, end) "
-        "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
-        "those lines are aligned; every other line is copied byte for byte. The result is "
-        "not checked to be the same program.",
-        // The core runs without the interpreter lock; `code` stays alive for the call.
-        py::arg("code"), py::kw_only(), py::arg("fences") = false,
+        "style 'pep8' keeps the source's spacing, pads only where a space stands and "
+        "copies every other line byte for byte; style 'grid' lays aligned lines out as "
+        "PythonLineTokenizer.reformat_buffer does. Lines end where Python ends them "
+        "(CR LF, CR or LF), and every line comes back with its own ending; a fence line "
+        "added next to a line takes that line's ending. With fences=True every aligned "
+        "block is enclosed in fmt: off / fmt: on comment lines. A line whose trailing "
+        "comment is '# fmt: skip' is kept as it is and ends the group before it. With "
+        "line_ranges, a list of (start, end) pairs of 1-based, inclusive line numbers, "
+        "only the groups of lines that touch those lines are aligned; every other line is "
+        "copied byte for byte. The result is not checked to be the same program.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
         py::arg("line_ranges") = py::none());
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")

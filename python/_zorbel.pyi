@@ -31,6 +31,7 @@ def align(
     code: str,
     *,
     fences: bool = False,
+    style: str = "pep8",
     line_ranges: list[tuple[int, int]] | None = None,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""

@@ -11,6 +11,7 @@ from typing import FrozenSet, Optional, Tuple
 
 from zorbel import aligning, cache, safety
 from zorbel.diffing import unified_diff
+from zorbel.mode import Mode
 from zorbel.source_io import (
     SourceError,
     decode_source,
@@ -26,8 +27,7 @@ STDIN_LABEL = "<stdin>"
 @dataclass(frozen=True)
 class Options:
     mode: str  # "write", "check" or "diff"
-    fences: bool = False
-    fence_style: str = "module"
+    layout: Mode = Mode()
     fast: bool = False
     # (start, end) line numbers, 1-based and inclusive: align only there.
     line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
@@ -70,10 +70,8 @@ def align_text(text: str, options: Options) -> str:
     Raises AlignError when the aligner fails.
     """
     try:
-        return aligning.align_source(
-            text, fences=options.fences, fence_style=options.fence_style,
-            line_ranges=options.line_ranges,
-        )
+        return aligning.align_source(text, mode=options.layout,
+                                     line_ranges=options.line_ranges)
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
 
