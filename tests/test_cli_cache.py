@@ -9,6 +9,7 @@ from __future__ import annotations
 import pytest
 
 from zorbel import aligning, cli, safety
+from zorbel.mode import Mode
 
 from cli_helpers import ALIGNED, SOURCE
 
@@ -22,9 +23,9 @@ def calls(monkeypatch, tmp_path):
     counts = {"align": 0, "parse": 0}
     real_align, real_parse = aligning.align_source, safety.parse
 
-    def counting_align(text, **kwargs):
+    def counting_align(text, *args, **kwargs):
         counts["align"] += 1
-        return real_align(text, **kwargs)
+        return real_align(text, *args, **kwargs)
 
     def counting_parse(text, filename="<unknown>"):
         counts["parse"] += 1
@@ -131,7 +132,7 @@ def test_an_unwritable_cache_folder_does_not_fail_the_run(tmp_path, calls, monke
 # --- large files: checked token by token ----------------------------------------
 
 
-def changes_a_value(text, **kwargs):
+def changes_a_value(text, *args, **kwargs):
     return text.replace("long_name = 22", "long_name = 23")
 
 
@@ -177,6 +178,6 @@ def test_token_check_agrees_with_the_tree_check_on_the_standard_library(stdlib_s
             tree = safety.parse(text)
         except safety.ParseError:
             continue
-        result = aligning.align_source(text, fences=True)
+        result = aligning.align_source(text, Mode(fences=True))
         safety.check_equivalent(tree, result, path)
         safety.check_same_tokens(text, result)

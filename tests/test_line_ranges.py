@@ -116,7 +116,8 @@ def test_lines_outside_the_ranges_keep_their_bytes_with_any_line_ending():
 
 def test_a_range_over_a_fenced_region_keeps_it():
     text = "# fmt: off\nx = 1   \nlong_name = 2\n# fmt: on\ny = 1\nlong = 2\n"
-    assert zorbel.align(text, line_ranges=[(1, 3)]) == (
+    assert zorbel.align(text, line_ranges=[(1, 3)]) == text
+    assert zorbel.align(text, style="grid", line_ranges=[(1, 3)]) == (
         "# fmt: off\nx = 1\nlong_name = 2\n# fmt: on\ny = 1\nlong = 2\n")
     assert zorbel.align(text, line_ranges=[(5, 5)]) == (
         "# fmt: off\nx = 1   \nlong_name = 2\n# fmt: on\ny    = 1\nlong = 2\n")
