@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench fuzz test-asan
+        bench bench-command fuzz test-asan
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -30,10 +30,16 @@ test: install
 	ZORBEL_CORPUS=1 $(PY) -m pytest -q
 
 # Throughput, memory and linearity figures: prints a table, writes
-# benchmarks/results.json and benchmarks/scaling.png.
+# benchmarks/results.json and benchmarks/scaling.png; then the whole-process
+# figures of the command against ruff and Black (benchmarks/whole_process.json).
 bench: install
 	$(PY) -m pip install --quiet matplotlib
 	$(PY) benchmarks/throughput.py
+	$(MAKE) bench-command
+
+bench-command: install
+	$(PY) -m pip install --quiet black ruff
+	$(PY) benchmarks/whole_process.py
 
 # The libFuzzer target over the C++ core under ASan and UBSan, for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60

@@ -2,6 +2,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
@@ -23,7 +27,51 @@ zorbel::Style style_named(const std::string& name, bool fences, const std::strin
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
 }
 
+// The lines of `reformat_lines` as views of their UTF-8 bytes, plus a tuple
+// that owns every line: the core runs without the interpreter lock, while
+// another thread may change the caller's list, and the tuple keeps each
+// viewed string alive until the call returns.
+struct HeldLines {
+    std::vector<std::string_view> views;
+    py::object owner;
+};
+
 }  // namespace
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<HeldLines> {
+    using Views = make_caster<std::vector<std::string_view>>;
+    PYBIND11_TYPE_CASTER(HeldLines, Views::name);
+
+    // Accepts what the caster of std::vector<std::string_view> accepts, with
+    // the same conversion errors, by loading from a tuple of the same items.
+    bool load(handle src, bool convert) {
+        if (!isinstance<sequence>(src) || isinstance<bytes>(src) || isinstance<str>(src)) {
+            return false;
+        }
+        object held;
+        try {
+            held = reinterpret_steal<object>(PySequence_Tuple(src.ptr()));
+        } catch (...) {
+            return false;
+        }
+        if (!held) {
+            PyErr_Clear();
+            return false;
+        }
+        Views views;
+        if (!views.load(held, convert)) {
+            return false;
+        }
+        value.views = cast_op<std::vector<std::string_view>&&>(std::move(views));
+        value.owner = std::move(held);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail
 
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
@@ -32,8 +80,25 @@ PYBIND11_MODULE(_zorbel, m) {
     m.def(
         "align",
         [](std::string_view code, bool fences, const std::string& style,
-           const std::string& fence_style) {
-            return zorbel::align(code, style_named(style, fences, fence_style));
+           const std::string& fence_style,
+           std::optional<std::vector<zorbel::LineRange>> line_ranges) {
+            const zorbel::Style chosen = style_named(style, fences, fence_style);
+            zorbel::LineSelection selection;
+            selection.fmt_skip = true;
+            if (line_ranges) {
+                for (const zorbel::LineRange& r : *line_ranges) {
+                    if (r.first < 1 || r.second < r.first) {
+                        throw py::value_error(
+                            "line_ranges: each range is (start, end) with 1 <= start <= end");
+                    }
+                }
+                selection.ranges = std::move(*line_ranges);
+                // An empty list selects no line at all.
+                if (selection.ranges.empty()) selection.ranges.emplace_back(0, 0);
+            }
+            // The core runs without the interpreter lock; `code` stays alive for the call.
+            py::gil_scoped_release release;
+            return zorbel::align(code, chosen, selection);
         },
         "Align the similar lines of a Python source text into columns.\n\n"
         "style 'pep8' keeps the source's spacing, pads only where a space stands and "
@@ -45,9 +110,13 @@ PYBIND11_MODULE(_zorbel, m) {
         "'module' (#             fmt: off) or 'black' (# fmt: off). In style 'pep8' the "
         "fences go around whole statements and only around blocks that alignment padded, "
         "one-line compound statements are fenced too, and regions between zorbel's own "
-        "fences are aligned again. The result is not checked to be the same program.",
+        "fences are aligned again. A line whose trailing comment is '# fmt: skip' is kept "
+        "as it is and ends the group before it. With line_ranges, a list of (start, end) "
+        "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
+        "those lines are aligned; every other line is copied byte for byte. The result is "
+        "not checked to be the same program.",
         py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
-        py::arg("fence_style") = "module");
+        py::arg("fence_style") = "module", py::arg("line_ranges") = py::none());
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())
@@ -66,11 +135,19 @@ PYBIND11_MODULE(_zorbel, m) {
              "Check if a line is an oneline statement", py::arg("tokens"))
         // The text and the lines are converted to views of their UTF-8
         // bytes, which Python keeps alive for the call: nothing is copied.
+        // The core runs without the interpreter lock, so that threads can
+        // align in parallel; arguments are read and results built with it.
         .def("reformat_buffer", &PythonLineTokenizer::reformat_text,
              "Reformat a code buffer, grouping lines with matching token patterns and "
              "indentation into blocks and aligning them into evn columns.",
-             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false)
-        .def("reformat_lines", &PythonLineTokenizer::reformat_line_views,
+             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false,
+             py::call_guard<py::gil_scoped_release>())
+        .def("reformat_lines",
+             [](const PythonLineTokenizer& self, const HeldLines& lines, bool add_fmt_tag,
+                bool debug) {
+                 py::gil_scoped_release release;
+                 return self.reformat_line_views(lines.views, add_fmt_tag, debug);
+             },
              "Reformat a code buffer (given as a vector of lines) by grouping lines with "
              "matching token patterns and indentation into blocks and aligning them into "
              "columns.",

@@ -28,6 +28,11 @@ class PythonLineTokenizer:
         """Reformat a list of lines, aligning lines of the same shape into columns."""
 
 def align(
-    code: str, *, fences: bool = False, style: str = "pep8", fence_style: str = "module"
+    code: str,
+    *,
+    fences: bool = False,
+    style: str = "pep8",
+    fence_style: str = "module",
+    line_ranges: list[tuple[int, int]] | None = None,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""

@@ -5,7 +5,7 @@ import os
 import subprocess
 import sys
 from pathlib import Path
-from typing import Optional, Sequence, Union
+from typing import Mapping, Optional, Sequence, Union
 
 BIN = Path(sys.executable).parent
 ZORBEL = str(BIN / "zorbel")
@@ -20,9 +20,13 @@ def run_zorbel(
     cwd: Union[str, os.PathLike],
     stdin: Optional[bytes] = None,
     command: Optional[Sequence[str]] = None,
+    env: Optional[Mapping[str, str]] = None,
 ) -> subprocess.CompletedProcess:
-    """Run the console script; stdout and stderr are bytes."""
-    env = dict(os.environ)
+    """Run the console script; stdout and stderr are bytes.
+
+    The cache folder is the one the test session set, unless `env` names one.
+    """
+    env = {**os.environ, **(env or {})}
     env.pop("PYTHONPATH", None)
     return subprocess.run(
         [*(command or [ZORBEL]), *map(str, args)],

@@ -24,3 +24,18 @@ def stdlib_sources():
     if not sources:
         pytest.skip("no standard library sources found")
     return sources
+
+
+@pytest.fixture(autouse=True, scope="session")
+def _private_cache_folder(tmp_path_factory):
+    """The command's cache lives in the session's temporary folder, not the user's."""
+    import os
+
+    folder = tmp_path_factory.mktemp("zorbel-cache")
+    previous = os.environ.get("ZORBEL_CACHE_DIR")
+    os.environ["ZORBEL_CACHE_DIR"] = str(folder)
+    yield folder
+    if previous is None:
+        os.environ.pop("ZORBEL_CACHE_DIR", None)
+    else:
+        os.environ["ZORBEL_CACHE_DIR"] = previous

@@ -86,14 +86,17 @@ def test_symlinked_file_stays_a_link(tmp_path):
     "flags, expected_err",
     [
         (["-q"], []),
-        (["-v"], ["reformatted a.py", "b.py already aligned",
+        (["-v"], ["cache folder: {cache}", "reformatted a.py", "b.py already aligned",
                   "1 file reformatted, 1 file left unchanged."]),
     ],
 )
 def test_quiet_and_verbose(tmp_path, flags, expected_err):
     (tmp_path / "a.py").write_text(SOURCE)
     (tmp_path / "b.py").write_text(ALIGNED)
-    result = run_zorbel(*flags, "a.py", "b.py", cwd=tmp_path)
+    cache = tmp_path / "cache"
+    expected_err = [line.format(cache=cache) for line in expected_err]
+    result = run_zorbel(*flags, "a.py", "b.py", cwd=tmp_path,
+                        env={"ZORBEL_CACHE_DIR": str(cache)})
     assert result.returncode == 0
     assert result.stderr.decode().splitlines() == expected_err
     assert (tmp_path / "a.py").read_text() == ALIGNED
@@ -503,7 +506,7 @@ def test_parallel_run_reports_in_a_stable_order(tmp_path):
     for i, name in enumerate(names):
         # every third file is already aligned, one does not parse
         (tmp_path / name).write_text(ALIGNED if i % 3 == 0 else SOURCE)
-    (tmp_path / names[7]).write_text("x = (\n")
+    (tmp_path / names[7]).write_text(UNPARSABLE)
     serial = run_zorbel("--check", "--workers", "1", ".", cwd=tmp_path)
     parallel = run_zorbel("--check", "--workers", "4", ".", cwd=tmp_path)
     assert serial.returncode == parallel.returncode == 123

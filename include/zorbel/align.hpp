@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "zorbel/line_selection.hpp"
 #include "zorbel/style.hpp"
 
 namespace zorbel {
@@ -14,7 +15,10 @@ namespace zorbel {
 // stands for (a fence line added next to a line takes that line's ending),
 // so mixed endings stay mixed and bytes change only where lines are
 // re-spaced. A last line without an ending stays without one, unless a fence
-// line follows it.
-std::string align(std::string_view code, const Style& style);
+// line follows it. A line whose trailing comment is `# fmt: skip` is kept as
+// it is and ends the group before it. With line ranges in `selection`, only
+// the groups that touch those lines are aligned; every other line is copied
+// byte for byte.
+std::string align(std::string_view code, const Style& style, const LineSelection& selection);
 
 }  // namespace zorbel

@@ -5,21 +5,41 @@ editors and scripts.
 """
 from __future__ import annotations
 
-try:
-    from importlib.metadata import PackageNotFoundError, version as _version
+from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple
 
+if TYPE_CHECKING:
+    __version__: str
+
+
+def __getattr__(name: str) -> Any:
+    # The version is looked up on first use: importlib.metadata is slow to
+    # import, and most runs of the command never need it.
+    if name != "__version__":
+        raise AttributeError(f"module 'zorbel' has no attribute {name!r}")
+    found = "unknown"
     try:
-        __version__ = _version("zorbel")
-    except PackageNotFoundError:  # pragma: no cover - run from a source tree
-        __version__ = "unknown"
-except ImportError:  # pragma: no cover
-    __version__ = "unknown"
+        from importlib.metadata import PackageNotFoundError, version
+
+        try:
+            found = version("zorbel")
+        except PackageNotFoundError:  # pragma: no cover - run from a source tree
+            pass
+    except ImportError:  # pragma: no cover
+        pass
+    globals()["__version__"] = found
+    return found
+
 
 __all__ = ["align", "__version__"]
 
 
 def align(
-    text: str, *, fences: bool = False, style: str = "pep8", fence_style: str = "module"
+    text: str,
+    *,
+    fences: bool = False,
+    style: str = "pep8",
+    fence_style: str = "module",
+    line_ranges: Optional[Sequence[Tuple[int, int]]] = None,
 ) -> str:
     """Return `text`, a piece of Python source, with its similar lines aligned.
 
@@ -57,9 +77,18 @@ def align(
     follows its last line).  Nothing checks that the result is the same
     program; the ``zorbel`` command does.
 
-    Raises ValueError for an unknown style or fence style, and UnicodeDecodeError when
-    aligning would split a non-ASCII character that stands outside string
-    literals and comments.
+    A line whose trailing comment is ``# fmt: skip`` is kept as it is and
+    ends the group of lines before it.
+
+    With ``line_ranges``, a list of ``(start, end)`` pairs of 1-based,
+    inclusive line numbers (an editor's selection), only the groups of
+    similar lines that touch those lines are aligned, whole; every other
+    line is copied byte for byte.
+
+    Raises ValueError for an unknown style or fence style, or for a range whose start is
+    below 1 or above its end, and UnicodeDecodeError when aligning would
+    split a non-ASCII character that stands outside string literals and
+    comments.
     """
     from zorbel.aligning import align_source
     from zorbel.mode import FenceStyle, Mode, Style
@@ -75,5 +104,7 @@ def align(
             f"unknown fence style {fence_style!r}; use 'module' or 'black'"
         ) from None
     return align_source(
-        text, mode=Mode(style=chosen, fences=bool(fences), fence_style=spelling)
+        text,
+        mode=Mode(style=chosen, fences=bool(fences), fence_style=spelling),
+        line_ranges=line_ranges,
     )

@@ -2,7 +2,7 @@
 spelling; the core writes the fences."""
 from __future__ import annotations
 
-from typing import Set
+from typing import List, Optional, Sequence, Set, Tuple
 
 import _zorbel
 
@@ -14,7 +14,9 @@ from zorbel.mode import Mode, Style
 MAX_GRID_PASSES = 64
 
 
-def _grid(text: str, fences: bool, fence_style: str) -> str:
+def _grid(
+    text: str, fences: bool, fence_style: str, ranges: Optional[List[Tuple[int, int]]]
+) -> str:
     """The module's layout repeated until a result repeats.
 
     The module's grouping compares lengths that its own padding changes, so a
@@ -26,7 +28,9 @@ def _grid(text: str, fences: bool, fence_style: str) -> str:
     seen: Set[str] = {text}
     current = text
     for _ in range(MAX_GRID_PASSES):
-        following = _zorbel.align(current, fences=fences, style="grid", fence_style=fence_style)
+        following = _zorbel.align(
+            current, fences=fences, style="grid", fence_style=fence_style, line_ranges=ranges
+        )
         if following in seen:
             return following
         seen.add(following)
@@ -34,10 +38,23 @@ def _grid(text: str, fences: bool, fence_style: str) -> str:
     return current
 
 
-def align_source(text: str, mode: Mode = Mode()) -> str:
-    """Align source text; every line keeps its own line ending (CR LF, CR or LF)."""
+def align_source(
+    text: str,
+    mode: Mode = Mode(),
+    line_ranges: Optional[Sequence[Tuple[int, int]]] = None,
+) -> str:
+    """Align source text; every line keeps its own line ending (CR LF, CR or LF).
+
+    With `line_ranges` ((start, end) pairs, 1-based and inclusive), only the
+    groups of lines that touch those lines are aligned.
+    """
+    ranges = None if line_ranges is None else [(int(a), int(b)) for a, b in line_ranges]
     if mode.style is Style.GRID:
-        return _grid(text, mode.fences, mode.fence_style.value)
+        return _grid(text, mode.fences, mode.fence_style.value, ranges)
     return _zorbel.align(
-        text, fences=mode.fences, style=mode.style.value, fence_style=mode.fence_style.value
+        text,
+        fences=mode.fences,
+        style=mode.style.value,
+        fence_style=mode.fence_style.value,
+        line_ranges=ranges,
     )

@@ -9,21 +9,24 @@ from __future__ import annotations
 import argparse
 import os
 import sys
-from concurrent.futures import ProcessPoolExecutor
-from itertools import repeat
-from typing import Any, Dict, Iterator, List, Optional, Sequence
+import signal
+from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
-from zorbel import __version__
+from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
-from zorbel.discovery import DEFAULT_EXCLUDES, compile_pattern, discover
+from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
 from zorbel.mode import SETTINGS, SETTINGS_BY_NAME, Mode
-from zorbel.processing import Options, Outcome, process_file, process_stdin
+from zorbel.processing import Options, Outcome, process_stdin
+from zorbel.workers import Runner
 
 EXIT_OK = 0
 EXIT_WOULD_CHANGE = 1
 EXIT_USAGE = 2
 EXIT_ERROR = 123
+EXIT_SIGINT = 130
+EXIT_SIGPIPE = 141
+EXIT_SIGTERM = 143
 
 
 def _default_workers() -> int:
@@ -43,6 +46,34 @@ def _positive_int(text: str) -> int:
     return value
 
 
+class _VersionAction(argparse.Action):
+    """--version, looking the version up only when asked."""
+
+    def __init__(self, option_strings: Sequence[str], dest: str, **kwargs: Any) -> None:
+        super().__init__(option_strings, dest, nargs=0, help="print the version and exit")
+
+    def __call__(self, parser: argparse.ArgumentParser, *args: Any) -> None:
+        import zorbel
+
+        sys.stdout.write(f"zorbel {zorbel.__version__}\n")
+        parser.exit()
+
+
+def _line_range(text: str) -> Tuple[int, int]:
+    start, sep, end = text.partition("-")
+    try:
+        if not sep:
+            raise ValueError
+        first, last = int(start), int(end)
+    except ValueError:
+        raise argparse.ArgumentTypeError(
+            f"expected START-END (line numbers), not {text!r}") from None
+    if first < 1 or last < first:
+        raise argparse.ArgumentTypeError(
+            f"{text!r}: lines are numbered from 1 and START must not exceed END")
+    return first, last
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="zorbel",
@@ -53,9 +84,10 @@ def build_parser() -> argparse.ArgumentParser:
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
-            "pyproject.toml (style, fences, fence-style, exclude, extend-exclude); "
-            "command-line options win. Exit codes: 0 done, 1 --check found "
-            "files to change, 2 bad usage, 123 a file could not be aligned."
+            "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
+            "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
+            "found files to change, 2 bad usage, 123 a file could not be aligned or "
+            "output could not be written, 130/143 stopped by SIGINT/SIGTERM."
         ),
     )
     parser.add_argument("src", nargs="*", metavar="SRC", help="files, directories or '-'")
@@ -106,6 +138,33 @@ def build_parser() -> argparse.ArgumentParser:
             "--" + setting.key, dest=name, metavar="REGEX", default=None, help=setting.help
         )
     parser.add_argument(
+        "--stdin-filename",
+        metavar="PATH",
+        default=None,
+        help="the path of the code read from standard input, for messages, settings "
+        "and excludes",
+    )
+    parser.add_argument(
+        "--config",
+        metavar="PATH",
+        default=None,
+        help="read [tool.zorbel] from this file instead of the nearest pyproject.toml",
+    )
+    parser.add_argument(
+        "--line-ranges",
+        metavar="START-END",
+        type=_line_range,
+        action="append",
+        default=None,
+        help="align only the groups of lines that touch lines START to END (1-based, "
+        "inclusive) and copy every other line as it is; repeatable; one file only",
+    )
+    parser.add_argument(
+        "--no-cache",
+        action="store_true",
+        help="neither read nor update the cache of files known to be aligned",
+    )
+    parser.add_argument(
         "-W",
         "--workers",
         type=_positive_int,
@@ -115,9 +174,10 @@ def build_parser() -> argparse.ArgumentParser:
     )
     parser.add_argument("-q", "--quiet", action="store_true", help="report errors only")
     parser.add_argument(
-        "-v", "--verbose", action="store_true", help="also report unchanged files"
+        "-v", "--verbose", action="store_true",
+        help="also report unchanged files, the settings file and the cache folder",
     )
-    parser.add_argument("--version", action="version", version=f"zorbel {__version__}")
+    parser.add_argument("--version", action=_VersionAction)
     return parser
 
 
@@ -128,12 +188,16 @@ class _Reporter:
 
     @staticmethod
     def _write(stream: Any, text: str) -> None:
+        text = printable(text)
         try:
-            stream.write(text + "\n")
-        except UnicodeEncodeError:
-            encoding = getattr(stream, "encoding", None) or "ascii"
-            stream.write(text.encode(encoding, "backslashreplace").decode(encoding) + "\n")
-        stream.flush()
+            try:
+                stream.write(text + "\n")
+            except UnicodeEncodeError:
+                encoding = getattr(stream, "encoding", None) or "ascii"
+                stream.write(text.encode(encoding, "backslashreplace").decode(encoding) + "\n")
+            stream.flush()
+        except OSError:
+            pass  # nowhere left to report to
 
     def error(self, text: str) -> None:
         self._write(sys.stderr, "error: " + text)
@@ -145,6 +209,19 @@ class _Reporter:
     def detail(self, text: str) -> None:
         if self.verbose:
             self._write(sys.stderr, text)
+
+
+def printable(text: str) -> str:
+    """`text` with the undecodable bytes of file names shown as \\xNN escapes."""
+    try:
+        text.encode("utf-8")
+        return text
+    except UnicodeEncodeError:
+        pass
+    try:
+        return text.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    except UnicodeEncodeError:
+        return text.encode("utf-8", "backslashreplace").decode("utf-8")
 
 
 def _plural(count: int, what: str) -> str:
@@ -164,44 +241,101 @@ def summary(counts: Dict[str, int], dry_run: bool) -> str:
     return ", ".join(parts) + "."
 
 
-def _run_files(files: List[str], options: Options, workers: int) -> Iterator[Outcome]:
-    """Outcomes in the order of `files`, computed by a process pool when it pays."""
-    workers = min(workers, len(files))
-    if workers > 1:
+class _Stopped(Exception):
+    """SIGINT or SIGTERM reached the command; `code` is the exit code."""
+
+    def __init__(self, code: int) -> None:
+        super().__init__(code)
+        self.code = code
+
+
+class _OutputClosed(Exception):
+    """Standard output was closed by its reader (as `| head` does)."""
+
+
+class _OutputFailed(Exception):
+    """Standard output cannot be written (a full disk); the message says why."""
+
+
+def _on_sigterm(signum: int, frame: Any) -> None:
+    raise _Stopped(EXIT_SIGTERM)
+
+
+class _Output:
+    """Standard output as bytes, turning write failures into one clear outcome."""
+
+    def __init__(self) -> None:
+        self.stream = sys.stdout.buffer
+
+    def write(self, data: bytes) -> None:
         try:
-            executor = ProcessPoolExecutor(max_workers=workers)
-        except (OSError, ImportError, NotImplementedError):
-            executor = None  # no process support here: do it in this process
-        if executor is not None:
-            with executor:
-                chunksize = max(1, len(files) // (workers * 8))
-                yield from executor.map(process_file, files, repeat(options),
-                                        chunksize=chunksize)
-            return
-    for path in files:
-        yield process_file(path, options)
+            self.stream.write(data)
+            self.stream.flush()
+        except BrokenPipeError:
+            raise _OutputClosed() from None
+        except OSError as exc:
+            raise _OutputFailed(f"cannot write to standard output: {exc.strerror or exc}") from None
+
+    @staticmethod
+    def silence() -> None:
+        """Point standard output at /dev/null so that the exit flush cannot fail again."""
+        try:
+            devnull = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(devnull, sys.stdout.fileno())
+            os.close(devnull)
+        except (OSError, ValueError, AttributeError):
+            pass
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
     """Run the command with `argv` (default: sys.argv[1:]); return the exit code."""
+    previous = None
+    try:
+        previous = signal.signal(signal.SIGTERM, _on_sigterm)
+    except ValueError:  # not the main thread
+        pass
+    try:
+        return _main(argv)
+    except _Stopped as stop:  # before or after the files were processed
+        return stop.code
+    except KeyboardInterrupt:
+        return EXIT_SIGINT
+    finally:
+        if previous is not None:
+            signal.signal(signal.SIGTERM, previous)
+
+
+def _main(argv: Optional[Sequence[str]]) -> int:
     args = build_parser().parse_args(argv)
     report = _Reporter(args.quiet, args.verbose)
 
-    if not args.src:
+    sources = list(args.src)
+    if not sources and args.stdin_filename is not None:
+        sources = ["-"]
+    if not sources:
         report.note("No paths given. Nothing to do.")
         return EXIT_OK
-    missing = [src for src in args.src if src != "-" and not os.path.exists(src)]
+    missing = [src for src in sources if src != "-" and not os.path.lexists(src)]
     for src in missing:
         report.error(f"no such file or directory: {src}")
     if missing:
         return EXIT_USAGE
+    stdin_name = args.stdin_filename
+    if stdin_name is not None and "-" not in sources:
+        report.error("--stdin-filename needs '-' among the paths")
+        return EXIT_USAGE
 
     settings: Dict[str, Any] = {}
     try:
-        pyproject = find_pyproject(common_base(args.src))
+        if args.config is not None:
+            pyproject: Optional[str] = args.config
+        else:
+            places = [stdin_name if src == "-" and stdin_name else src for src in sources]
+            pyproject = find_pyproject(common_base(places))
         if pyproject is not None:
             settings = read_config(pyproject)
-            report.detail(f"using settings from {pyproject}")
+        if pyproject is not None:
+            report.detail(f"settings file: {pyproject}")
 
         def setting(name: str, default: Any) -> Any:
             # An option given on the command line wins over pyproject.toml.
@@ -223,19 +357,55 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         return EXIT_USAGE
 
     mode = "diff" if args.diff else "check" if args.check else "write"
-    options = Options(mode=mode, layout=layout, fast=args.fast)
+    line_ranges = tuple(args.line_ranges) if args.line_ranges else None
+    options = Options(mode=mode, layout=layout, fast=args.fast, line_ranges=line_ranges)
+    excludes = Excludes(
+        patterns=tuple(p for p in (exclude, extend) if p is not None),
+        # An explicit exclude replaces the default one and the .gitignore files.
+        gitignore=setting("exclude", None) is None,
+        force=bool(setting("force_exclude", False)),
+    )
 
-    found = discover(args.src, exclude, extend)
+    found = discover(sources, excludes, stdin_name)
+    if line_ranges is not None and (len(found.files) > 1 or
+                                    any(os.path.isdir(s) for s in sources if s != "-")):
+        report.error("--line-ranges works on one file (or standard input) at a time")
+        return EXIT_USAGE
+    for message in found.errors:
+        report.error(message)
     for folder in found.empty_dirs:
         report.note(f"note: no Python files found in {folder}")
+    for path in found.excluded:
+        report.detail(f"{stdin_name if path == '-' else path} excluded")
+    output = _Output()
+    dry_run = mode != "write"
+    if "-" in found.excluded and mode == "write":
+        # An editor piping an excluded file gets it back as it was.
+        output.write(sys.stdin.buffer.read())
     if not found.files:
+        if found.errors:
+            return EXIT_ERROR
         report.note("No Python files are present to be aligned. Nothing to do.")
         return EXIT_OK
 
-    dry_run = mode != "write"
-    counts = {"changed": 0, "unchanged": 0, "failed": 0}
+    # The cache: content hashes known aligned under this version and these settings.
+    cache_path = None
+    known: Optional[FrozenSet[bytes]] = None
+    if args.no_cache or line_ranges is not None:
+        # A file left as it is under line ranges may still need aligning elsewhere.
+        report.detail("cache: off")
+    else:
+        cache_path = cache.cache_file(repr(options.layout))
+        known = cache.load(cache_path)
+        report.detail(f"cache folder: {os.path.dirname(cache_path)}")
+    newly_aligned: List[bytes] = []
+
+    counts = {"changed": 0, "unchanged": 0, "failed": len(found.errors)}
+    written: List[str] = []
+    reported = set()
+    runners: List[Runner] = []
     stdin_data: Optional[bytes] = None
-    stdout = sys.stdout.buffer
+    workers = args.workers or _default_workers()
 
     def outcomes() -> Iterator[Outcome]:
         nonlocal stdin_data
@@ -244,35 +414,81 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             if path != "-":
                 batch.append(path)
                 continue
-            yield from _run_files(batch, options, args.workers or _default_workers())
+            if batch:
+                runners.append(Runner(batch, options, workers, known))
+                yield from runners[-1]
             batch = []
             if stdin_data is None:
                 stdin_data = sys.stdin.buffer.read()
-            yield process_stdin(stdin_data, options)
-        yield from _run_files(batch, options, args.workers or _default_workers())
+            outcome = process_stdin(stdin_data, options)
+            if stdin_name is not None:
+                outcome.path = stdin_name
+                outcome.message = outcome.message.replace("<stdin>", stdin_name, 1)
+                outcome.diff = outcome.diff.replace("<stdin>", stdin_name, 2)
+            yield outcome
+        if batch:
+            runners.append(Runner(batch, options, workers, known))
+            yield from runners[-1]
+
+    def stop_workers() -> None:
+        for runner in runners:
+            runner.stop()
 
     try:
         for outcome in outcomes():
+            reported.add(id(outcome))
             counts[outcome.status] += 1
             if outcome.status == "failed":
                 report.error(outcome.message)
                 continue
+            if outcome.aligned_digest is not None and outcome.path != "-" and (
+                    outcome is not None and not outcome.cached):
+                newly_aligned.append(outcome.aligned_digest)
             if outcome.output is not None:
-                stdout.write(outcome.output)
-                stdout.flush()
+                output.write(outcome.output)
             if outcome.diff:
-                stdout.write((colour_diff(outcome.diff) if args.color else outcome.diff)
-                             .encode("utf-8"))
-                stdout.flush()
+                diff = printable(outcome.diff)
+                output.write((colour_diff(diff) if args.color else diff)
+                             .encode("utf-8", "surrogateescape"))
             if outcome.status == "changed":
+                if not dry_run:
+                    written.append(outcome.path)
                 report.note(("would reformat " if dry_run else "reformatted ") + outcome.path)
                 if outcome.note:
                     report.note(f"note: {outcome.path} {outcome.note}")
             else:
                 report.detail(f"{outcome.path} already aligned")
-    except KeyboardInterrupt:
-        report.error("aborted")
-        return 130
+    except (_Stopped, KeyboardInterrupt) as exc:
+        code = exc.code if isinstance(exc, _Stopped) else EXIT_SIGINT
+        try:
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        except ValueError:
+            pass
+        stop_workers()
+        if not dry_run:
+            for runner in runners:
+                for outcome in runner.finished.values():
+                    if outcome.status == "changed" and id(outcome) not in reported:
+                        written.append(outcome.path)
+        report.error(
+            f"stopped by {'SIGINT' if code == EXIT_SIGINT else 'SIGTERM'}; "
+            + (f"{_plural(len(written), 'reformatted')} before the stop: "
+               + ", ".join(written) if written else "no file was written")
+        )
+        return code
+    except _OutputClosed:
+        stop_workers()
+        output.silence()
+        return EXIT_SIGPIPE
+    except _OutputFailed as exc:
+        stop_workers()
+        report.error(str(exc))
+        output.silence()
+        return EXIT_ERROR
+    finally:
+        if cache_path is not None and newly_aligned:
+            cache.save(cache_path, known or frozenset(), newly_aligned)
 
     report.note(summary(counts, dry_run))
     if counts["failed"]:
@@ -280,6 +496,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     if args.check and counts["changed"]:
         return EXIT_WOULD_CHANGE
     return EXIT_OK
+
+
+
 
 
 def run() -> None:

@@ -70,16 +70,28 @@ def _has_zorbel_table(path: str) -> bool:
             raw = handle.read()
     except OSError:
         return False
-    if b"zorbel" not in raw:
+    if b"zorbel" not in raw and b"tool" not in raw:
         return False
-    return "zorbel" in _load(path).get("tool", {})
+    tool = _load(path).get("tool", {})
+    # A `tool` that is not a table is reported by read_config.
+    return not isinstance(tool, dict) or "zorbel" in tool
+
+
+def _zorbel_table(path: str) -> Dict[str, Any]:
+    tool = _load(path).get("tool", {})
+    if not isinstance(tool, dict):
+        raise ConfigError(f"{path}: tool must be a table, not {type(tool).__name__}")
+    table = tool.get("zorbel", {})
+    if not isinstance(table, dict):
+        raise ConfigError(
+            f"{path}: [tool.zorbel] must be a table, not {type(table).__name__}"
+        )
+    return table
 
 
 def read_config(path: str) -> Dict[str, Any]:
     """The validated [tool.zorbel] settings of `path`, keyed by option name."""
-    table = _load(path).get("tool", {}).get("zorbel", {})
-    if not isinstance(table, dict):
-        raise ConfigError(f"{path}: [tool.zorbel] must be a table")
+    table = _zorbel_table(path)
     settings: Dict[str, Any] = {}
     for key, value in table.items():
         if key not in KEYS:

@@ -4,14 +4,25 @@ Directories are walked for `*.py` and `*.pyi` files in a stable (sorted)
 order.  A folder or file is skipped when the exclude pattern matches its
 path relative to the directory given on the command line, written with
 forward slashes, a leading "/" and, for folders, a trailing "/" (as Black
-does).  Files named on the command line are always taken.
+does), or when a `.gitignore` file ignores it: the one at the project's root,
+those in the folders between the root and the directory searched, and those
+found while walking, each read as git reads it (a deeper file overrides a
+shallower one, `!pattern` re-includes).  Symbolic links to folders are not
+followed, and only regular files are taken.
+
+Files named on the command line are always taken, unless `force_exclude` is
+set: then the same excludes and `.gitignore` files apply to them too.
 """
 from __future__ import annotations
 
 import os
 import re
+import stat
 from dataclasses import dataclass, field
-from typing import List, Optional, Pattern
+from typing import TYPE_CHECKING, Dict, Hashable, List, Optional, Pattern, Sequence, Tuple
+
+if TYPE_CHECKING:  # pathspec is imported when a .gitignore file is found
+    import pathspec
 
 DEFAULT_EXCLUDES = (
     r"/(\.[^/]*|venv|env|__pycache__|__pypackages__|build|dist|_build|buck-out"
@@ -20,12 +31,26 @@ DEFAULT_EXCLUDES = (
 
 SOURCE_SUFFIXES = (".py", ".pyi")
 
+# What marks a project's root, looking upwards from the paths given.
+ROOT_MARKERS = (".git", ".hg", "pyproject.toml")
+
 
 @dataclass
 class Discovery:
     files: List[str] = field(default_factory=list)
     # Directories given on the command line in which no file was found.
     empty_dirs: List[str] = field(default_factory=list)
+    # One line per folder or ignore file that could not be read.
+    errors: List[str] = field(default_factory=list)
+    # Files named on the command line that the excludes leave out.
+    excluded: List[str] = field(default_factory=list)
+
+
+@dataclass(frozen=True)
+class Excludes:
+    patterns: Tuple[Pattern[str], ...] = ()
+    gitignore: bool = True  # honour .gitignore files
+    force: bool = False  # also for files named on the command line
 
 
 def compile_pattern(pattern: str, option: str) -> Pattern[str]:
@@ -35,49 +60,210 @@ def compile_pattern(pattern: str, option: str) -> Pattern[str]:
         raise ValueError(f"invalid regular expression for {option}: {exc}") from exc
 
 
-def _excluded(relative: str, patterns: List[Pattern[str]]) -> bool:
+def project_root(path: str) -> str:
+    """The nearest folder at or above `path` that holds a root marker, else `path`'s folder."""
+    start = os.path.abspath(path)
+    if not os.path.isdir(start):
+        start = os.path.dirname(start)
+    folder = start
+    while True:
+        if any(os.path.exists(os.path.join(folder, marker)) for marker in ROOT_MARKERS):
+            return folder
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return start
+        folder = parent
+
+
+# A chain of ignore files, shallowest first: (folder, spec).
+_Chain = Tuple[Tuple[str, "pathspec.GitIgnoreSpec"], ...]
+
+
+class _IgnoreFiles:
+    """Reads each folder's .gitignore once."""
+
+    def __init__(self, errors: List[str]) -> None:
+        self._specs: Dict[str, Optional["pathspec.GitIgnoreSpec"]] = {}
+        self._errors = errors
+
+    def spec(self, folder: str) -> Optional[pathspec.GitIgnoreSpec]:
+        if folder in self._specs:
+            return self._specs[folder]
+        path = os.path.join(folder, ".gitignore")
+        spec = None
+        if os.path.isfile(path):
+            import pathspec
+
+            try:
+                with open(path, encoding="utf-8", errors="surrogateescape") as handle:
+                    spec = pathspec.GitIgnoreSpec.from_lines(handle.read().splitlines())
+            except OSError as exc:
+                self._errors.append(f"cannot read {path}: {exc.strerror or exc}")
+            except Exception as exc:  # a pattern pathspec refuses
+                self._errors.append(f"cannot use {path}: {exc}")
+        self._specs[folder] = spec
+        return spec
+
+    def extend(self, chain: _Chain, folder: str) -> _Chain:
+        spec = self.spec(folder)
+        return chain + ((folder, spec),) if spec is not None else chain
+
+    def chain_down_to(self, root: str, folder: str) -> _Chain:
+        """The ignore files from `root` down to `folder`, both included."""
+        chain: _Chain = ()
+        relative = os.path.relpath(folder, root)
+        if relative.startswith(os.pardir):
+            return self.extend(chain, folder)
+        current = root
+        chain = self.extend(chain, current)
+        if relative != os.curdir:
+            for part in relative.split(os.sep):
+                current = os.path.join(current, part)
+                chain = self.extend(chain, current)
+        return chain
+
+
+def _ignored(chain: _Chain, path: str, is_dir: bool) -> bool:
+    """Whether the deepest ignore file with an opinion on `path` ignores it."""
+    for folder, spec in reversed(chain):
+        relative = os.path.relpath(path, folder).replace(os.sep, "/")
+        if relative.startswith("../"):
+            continue
+        if is_dir:
+            relative += "/"
+        include = spec.check_file(relative).include
+        if include is not None:
+            return bool(include)
+    return False
+
+
+def _excluded(relative: str, patterns: Sequence[Pattern[str]]) -> bool:
     return any(pattern.search(relative) for pattern in patterns)
 
 
-def walk(root: str, patterns: List[Pattern[str]]) -> List[str]:
+def _is_special(path: str) -> bool:
+    """A FIFO, device or socket (a file that cannot be stat'ed is left to the reader)."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return False
+    return not (stat.S_ISREG(mode) or stat.S_ISDIR(mode))
+
+
+def walk(root: str, excludes: Excludes, ignore_files: _IgnoreFiles, chain: _Chain,
+         errors: List[str]) -> List[str]:
     found: List[str] = []
-    for folder, dirs, files in os.walk(root):
+    chains = {root: ignore_files.extend(chain, os.path.abspath(root))
+              if excludes.gitignore else ()}
+
+    def unreadable(exc: OSError) -> None:
+        errors.append(f"cannot read folder {exc.filename}: {exc.strerror or exc}")
+
+    for folder, dirs, files in os.walk(root, onerror=unreadable):
+        here = chains.pop(folder, ())
         relative_folder = os.path.relpath(folder, root).replace(os.sep, "/")
         prefix = "/" if relative_folder == "." else "/" + relative_folder + "/"
-        dirs[:] = sorted(
-            name
-            for name in dirs
-            if not _excluded(prefix + name + "/", patterns)
-            and not os.path.islink(os.path.join(folder, name))
-        )
+        absolute_folder = os.path.abspath(folder)
+        kept = []
+        for name in sorted(dirs):
+            full = os.path.join(folder, name)
+            if _excluded(prefix + name + "/", excludes.patterns) or os.path.islink(full):
+                continue
+            if here and _ignored(here, os.path.join(absolute_folder, name), True):
+                continue
+            kept.append(name)
+            if excludes.gitignore:
+                chains[full] = ignore_files.extend(here, os.path.join(absolute_folder, name))
+        dirs[:] = kept
         for name in sorted(files):
             if not name.endswith(SOURCE_SUFFIXES):
                 continue
-            if _excluded(prefix + name, patterns):
+            if _excluded(prefix + name, excludes.patterns):
                 continue
-            found.append(os.path.join(folder, name))
+            if here and _ignored(here, os.path.join(absolute_folder, name), False):
+                continue
+            full = os.path.join(folder, name)
+            if _is_special(full):  # FIFOs and devices are skipped
+                continue
+            found.append(full)
     return found
 
 
+def _force_excluded(path: str, root: str, excludes: Excludes, ignore_files: _IgnoreFiles) -> bool:
+    """Whether the excludes leave out `path`, a file named on the command line."""
+    absolute = os.path.abspath(path)
+    relative = os.path.relpath(absolute, root)
+    if relative.startswith(os.pardir):
+        relative = absolute.lstrip(os.sep)
+    parts = relative.split(os.sep)
+    for depth in range(1, len(parts) + 1):
+        is_dir = depth < len(parts)
+        text = "/" + "/".join(parts[:depth]) + ("/" if is_dir else "")
+        if _excluded(text, excludes.patterns):
+            return True
+    if excludes.gitignore and not os.path.relpath(absolute, root).startswith(os.pardir):
+        # A file in an ignored folder is ignored whatever deeper files say.
+        folder = root
+        for part in parts[:-1]:
+            chain = ignore_files.chain_down_to(root, folder)
+            folder = os.path.join(folder, part)
+            if _ignored(chain, folder, True):
+                return True
+        if _ignored(ignore_files.chain_down_to(root, folder), absolute, False):
+            return True
+    return False
+
+
+def _identity(path: str) -> Hashable:
+    """The same for two paths of one file (through links): its device and inode."""
+    if path == "-":
+        return path
+    try:
+        info = os.stat(path)
+        return (info.st_dev, info.st_ino)
+    except OSError:
+        return os.path.realpath(path)
+
+
 def discover(
-    sources: List[str], exclude: Optional[Pattern[str]], extend_exclude: Optional[Pattern[str]]
+    sources: List[str],
+    excludes: Excludes,
+    stdin_filename: Optional[str] = None,
 ) -> Discovery:
     """Expand the command line's paths ("-" stays as it is).
 
-    Missing paths must have been rejected before.
+    Missing paths must have been rejected before.  With `stdin_filename`,
+    "-" is dropped when `excludes.force` leaves that path out.
     """
-    patterns = [p for p in (exclude, extend_exclude) if p is not None]
     result = Discovery()
+    ignore_files = _IgnoreFiles(result.errors)
+    roots: Dict[str, str] = {}
+
+    def root_of(path: str) -> str:
+        folder = os.path.dirname(os.path.abspath(path))
+        if folder not in roots:
+            roots[folder] = project_root(folder)
+        return roots[folder]
+
     seen = set()
     for source in sources:
         if source != "-" and os.path.isdir(source):
-            files = walk(source, patterns)
+            absolute = os.path.abspath(source)
+            root = project_root(absolute)
+            parent_chain = (ignore_files.chain_down_to(root, os.path.dirname(absolute))
+                            if excludes.gitignore and absolute != root else ())
+            files = walk(source, excludes, ignore_files, parent_chain, result.errors)
             if not files:
                 result.empty_dirs.append(source)
         else:
+            named = stdin_filename if source == "-" else source
+            if (excludes.force and named is not None
+                    and _force_excluded(named, root_of(named), excludes, ignore_files)):
+                result.excluded.append(source)
+                continue
             files = [source]
         for path in files:
-            key = path if path == "-" else os.path.realpath(path)
+            key = _identity(path)
             if key in seen:
                 continue
             seen.add(key)

@@ -101,6 +101,14 @@ SETTINGS: Tuple[Setting, ...] = (
         str,
         "regular expression for further paths to skip, on top of --exclude",
     ),
+    Setting(
+        "force_exclude",
+        "force-exclude",
+        bool,
+        "apply the excludes and .gitignore files to files named on the command "
+        "line (and to --stdin-filename) too",
+        False,
+    ),
 )
 
 SETTINGS_BY_KEY = {setting.key: setting for setting in SETTINGS}

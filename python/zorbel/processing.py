@@ -5,10 +5,11 @@ picklable values and never prints.
 """
 from __future__ import annotations
 
+import os
 from dataclasses import dataclass
-from typing import Optional, Tuple
+from typing import FrozenSet, Optional, Tuple
 
-from zorbel import aligning, safety
+from zorbel import aligning, cache, safety
 from zorbel.diffing import unified_diff
 from zorbel.mode import Mode
 from zorbel.source_io import (
@@ -28,6 +29,8 @@ class Options:
     mode: str  # "write", "check" or "diff"
     layout: Mode = Mode()
     fast: bool = False
+    # (start, end) line numbers, 1-based and inclusive: align only there.
+    line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
 
 
 @dataclass
@@ -38,10 +41,27 @@ class Outcome:
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
     note: str = ""  # how a changed file was written, when not as usual
+    # The content hash of the file as it now is on disk, when it is known
+    # aligned (unchanged, or changed and written); None otherwise.
+    aligned_digest: Optional[bytes] = None
+    cached: bool = False  # known aligned from the cache, not aligned again
 
 
 class AlignError(Exception):
     """The aligner itself raised; the message says what."""
+
+
+# Above this many characters the result is checked token by token, which
+# needs little memory, instead of by syntax tree, which takes a few hundred
+# bytes per character of source.
+DEFAULT_TREE_CHECK_LIMIT = 4_000_000
+
+
+def tree_check_limit() -> int:
+    try:
+        return int(os.environ.get("ZORBEL_TREE_CHECK_LIMIT", DEFAULT_TREE_CHECK_LIMIT))
+    except ValueError:
+        return DEFAULT_TREE_CHECK_LIMIT
 
 
 def align_text(text: str, options: Options) -> str:
@@ -50,7 +70,8 @@ def align_text(text: str, options: Options) -> str:
     Raises AlignError when the aligner fails.
     """
     try:
-        return aligning.align_source(text, mode=options.layout)
+        return aligning.align_source(text, mode=options.layout,
+                                     line_ranges=options.line_ranges)
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
 
@@ -59,9 +80,12 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
     """Decode, align and encode the bytes of a source file.
 
     Returns the decoded text, the aligned text and the new bytes.  Unless
-    `options.fast`, the new bytes must parse to the syntax tree of the old
-    ones, both read by Python itself (coding cookie, byte order mark and
-    line endings applied as the interpreter applies them).
+    `options.fast`, new bytes that differ from the old ones must parse to
+    the syntax tree of the old ones, both read by Python itself (coding
+    cookie, byte order mark and line endings applied as the interpreter
+    applies them); bytes that do not change are neither parsed nor checked.
+    Sources longer than the tree-check limit are compared token by token
+    instead, which takes little memory.
 
     Raises SourceError for bytes that do not decode or a result that does
     not encode, safety.ParseError for a source that does not parse,
@@ -69,22 +93,27 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
     AlignError when the aligner fails.
     """
     source = decode_source(data)
-    tree = None if options.fast else safety.parse(data, filename)
     result = align_text(source.text, options)
     new_data = encode_source(result, source)
-    if tree is not None and new_data != data:
-        try:
-            safety.check_equivalent(tree, new_data, filename)
-        except RecursionError:
-            raise AlignError(
-                "too deeply nested to check that the result is the same program "
-                "(--fast skips the check)"
-            ) from None
+    if options.fast or new_data == data:
+        return source.text, result, new_data
+    if len(source.text) > tree_check_limit():
+        safety.check_same_tokens(source.text, result)
+        return source.text, result, new_data
+    tree = safety.parse(data, filename)
+    try:
+        safety.check_equivalent(tree, new_data, filename)
+    except RecursionError:
+        raise AlignError(
+            "too deeply nested to check that the result is the same program "
+            "(--fast skips the check)"
+        ) from None
     return source.text, result, new_data
 
 
 def _process(
-    path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None
+    path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None,
+    known_digest: Optional[bytes] = None,
 ) -> Outcome:
     label = STDIN_LABEL if path == "-" else path
     try:
@@ -106,6 +135,8 @@ def _process(
 
     changed = new_data != data
     outcome = Outcome(path, "changed" if changed else "unchanged")
+    if not changed and _record_digests:
+        outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
     if options.mode == "diff" and changed:
         outcome.diff = unified_diff(text, result, label)
     if options.mode == "write":
@@ -116,7 +147,23 @@ def _process(
                 outcome.note = write_file(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
+            if _record_digests:
+                outcome.aligned_digest = cache.digest(new_data)
     return outcome
+
+
+# Content hashes known aligned under the current settings, set in each
+# worker, and whether outcomes carry the hash of what is now aligned (only
+# when the cache is in use).
+_known_aligned: FrozenSet[bytes] = frozenset()
+_record_digests = False
+
+
+def use_cache(known: Optional[FrozenSet[bytes]]) -> None:
+    """Skip files whose hash is in `known`; None: no cache."""
+    global _known_aligned, _record_digests
+    _known_aligned = known or frozenset()
+    _record_digests = known is not None
 
 
 def process_file(path: str, options: Options) -> Outcome:
@@ -125,7 +172,12 @@ def process_file(path: str, options: Options) -> Outcome:
         data, stamp = read_file(path)
     except SourceError as exc:
         return Outcome(path, "failed", f"cannot format {path}: {exc}")
-    return _process(path, data, options, stamp)
+    known_digest = None
+    if _record_digests:
+        known_digest = cache.digest(data)
+        if known_digest in _known_aligned:
+            return Outcome(path, "unchanged", aligned_digest=known_digest, cached=True)
+    return _process(path, data, options, stamp, known_digest=known_digest)
 
 
 def process_stdin(data: bytes, options: Options) -> Outcome:

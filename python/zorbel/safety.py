@@ -7,8 +7,11 @@ names the first line where the two trees part.
 from __future__ import annotations
 
 import ast
+import io
+import operator
+import tokenize
 import warnings
-from typing import Iterator, List, Optional, Tuple, Union
+from typing import Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 
 class ParseError(Exception):
@@ -81,16 +84,45 @@ def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
     return None
 
 
+_FieldGetter = Callable[[object], Tuple[object, ...]]
+_field_getters: Dict[type, _FieldGetter] = {}
+
+
+def _field_getter(kind: type) -> _FieldGetter:
+    """A function giving the tuple of a node's fields, for node class `kind`."""
+    fields = kind._fields  # type: ignore[attr-defined]
+    if not fields:
+        getter: _FieldGetter = lambda node: ()  # noqa: E731
+    elif len(fields) == 1:
+        one = operator.attrgetter(fields[0])
+        getter = lambda node: (one(node),)  # noqa: E731
+    else:
+        getter = operator.attrgetter(*fields)
+    _field_getters[kind] = getter
+    return getter
+
+
+def _fields_of(node: object) -> Tuple[object, ...]:
+    # A field the parser left out reads as None, as getattr(node, name, None).
+    return tuple(getattr(node, name, None) for name in node._fields)  # type: ignore[attr-defined]
+
+
 def same_tree(a: ast.AST, b: ast.AST) -> bool:
     """Whether two trees are equal, positions aside.
 
     An explicit stack instead of recursion: faster than comparing two
-    `ast.dump` strings, and deep trees do not hit the recursion limit.
+    `ast.dump` strings, and deep trees do not hit the recursion limit.  The
+    fields of a node are read at once by an attribute getter made for its
+    class, and shared objects (the parser's context singletons, interned
+    names) are equal without a look inside.
     """
     stack: List[Tuple[object, object]] = [(a, b)]
-    pop, push, extend = stack.pop, stack.append, stack.extend
+    pop, extend = stack.pop, stack.extend
+    getters = _field_getters
     while stack:
         x, y = pop()
+        if x is y:
+            continue
         kind = type(x)
         if kind is not type(y):
             return False
@@ -100,8 +132,11 @@ def same_tree(a: ast.AST, b: ast.AST) -> bool:
                 return False
             extend(zip(x, y))
         elif isinstance(x, ast.AST):
-            for name in x._fields:
-                push((getattr(x, name, None), getattr(y, name, None)))
+            getter = getters.get(kind) or _field_getter(kind)
+            try:
+                extend(zip(getter(x), getter(y)))
+            except AttributeError:
+                extend(zip(_fields_of(x), _fields_of(y)))
         elif x != y:
             return False
     return True
@@ -129,3 +164,52 @@ def check_equivalent(
     line_b = _line_of(node_b, _line_of(node_a, 1))
     line_a = _line_of(node_a, line_b)
     raise EquivalenceError(line_a, line_b, "the aligned code is a different program")
+
+
+# Tokens that carry no meaning for the parser beyond their kind.
+_SKIPPED_TOKENS = frozenset({tokenize.NL, tokenize.COMMENT})
+_KIND_ONLY_TOKENS = frozenset({tokenize.INDENT, tokenize.NEWLINE, tokenize.ENDMARKER})
+
+
+def _significant_tokens(text: str) -> Iterator[Tuple[int, str, int]]:
+    """(kind, text, line) of each token the parser sees, one at a time."""
+    for token in tokenize.generate_tokens(io.StringIO(text).readline):
+        kind = token.type
+        if kind in _SKIPPED_TOKENS:
+            continue
+        yield kind, "" if kind in _KIND_ONLY_TOKENS else token.string, token.start[0]
+
+
+def check_same_tokens(source: str, result: str) -> None:
+    """Raise EquivalenceError unless both texts give the parser the same tokens.
+
+    The check for large files: the parser builds its tree from the tokens
+    alone, so equal token streams (comments, blank lines and the width of
+    indentation aside) are the same program, and the streams are compared
+    one token at a time in little memory.  Raises ParseError when the source
+    itself cannot be tokenized.
+    """
+    source_tokens = _significant_tokens(source)
+    result_tokens = _significant_tokens(result)
+    line_a = line_b = 1
+    while True:
+        try:
+            a = next(source_tokens, None)
+        except (SyntaxError, tokenize.TokenError) as exc:
+            line = getattr(exc, "lineno", None) or line_a
+            raise ParseError(line, getattr(exc, "msg", None) or str(exc.args[0])) from None
+        try:
+            b = next(result_tokens, None)
+        except (SyntaxError, tokenize.TokenError) as exc:
+            raise EquivalenceError(
+                line_a, line_b, "the aligned code does not parse: "
+                + (getattr(exc, "msg", None) or str(exc.args[0]))
+            ) from None
+        if a is None and b is None:
+            return
+        if a is not None:
+            line_a = a[2]
+        if b is not None:
+            line_b = b[2]
+        if a is None or b is None or a[:2] != b[:2]:
+            raise EquivalenceError(line_a, line_b, "the aligned code is a different program")

@@ -97,13 +97,35 @@ class FileStamp:
 
 
 def read_file(path: str) -> Tuple[bytes, FileStamp]:
-    """The file's bytes and the stamp of the file they were read from."""
+    """The bytes of a regular file and the stamp of the file they were read
+    from; FIFOs, devices and folders are refused.
+
+    The file is opened without blocking, so that a FIFO without a writer
+    is refused rather than waited for.
+    """
     try:
-        with open(path, "rb") as handle:
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0)
+                     | getattr(os, "O_CLOEXEC", 0))
+    except OSError as exc:
+        raise SourceError(f"cannot read: {exc.strerror or exc}") from exc
+    try:
+        info = os.fstat(fd)
+        if not stat.S_ISREG(info.st_mode):
+            raise SourceError("not a regular file")
+        with os.fdopen(fd, "rb") as handle:
+            fd = -1
             data = handle.read()
             return data, FileStamp.of(os.fstat(handle.fileno()))
     except OSError as exc:
         raise SourceError(f"cannot read: {exc.strerror or exc}") from exc
+    finally:
+        if fd >= 0:
+            os.close(fd)
+
+
+def temporary_prefix(path: str, pid: int) -> str:
+    """The name prefix of the temporary files process `pid` makes to replace `path`."""
+    return f".{os.path.basename(path)}.{pid}."
 
 
 class _InPlace(Exception):
@@ -171,7 +193,7 @@ def _replace(
     folder = os.path.dirname(path)
     try:
         fd, temp_path = tempfile.mkstemp(
-            dir=folder, prefix="." + os.path.basename(path) + ".", suffix=".tmp"
+            dir=folder, prefix=temporary_prefix(path, os.getpid()), suffix=".tmp"
         )
     except PermissionError:
         raise _InPlace("its folder is not writable") from None
@@ -192,7 +214,7 @@ def _replace(
         os.chmod(temp_path, stat.S_IMODE(info.st_mode))
         _check_unchanged(path, read)
         os.replace(temp_path, path)
-    except BaseException as exc:
+    except BaseException as exc:  # an interruption too leaves no temporary file
         try:
             os.unlink(temp_path)
         except OSError:

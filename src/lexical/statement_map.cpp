@@ -165,6 +165,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         const auto k = static_cast<std::uint32_t>(map.lines.size());
         map.lines.push_back(line);
         map.endings.push_back(raw_endings[i]);
+        map.source_lines.push_back(static_cast<std::uint32_t>(i + 1));
         map.flags.push_back(flags);
         in_string.push_back(begins_in_string ? 1 : 0);
 

@@ -48,6 +48,7 @@ enum StatementFlag : std::uint8_t {
 struct StatementMap {
     std::vector<std::string_view> lines;  // the text's lines, zorbel's own fence lines left out
     std::vector<std::string_view> endings;  // each line's ending: CR LF, CR, LF or none (the last)
+    std::vector<std::uint32_t> source_lines;  // each line's number in the text, from 1
     // Per line: the first and the last line of the statement it belongs to;
     // the line itself for a blank or comment line between statements.
     std::vector<std::uint32_t> first;

@@ -24,6 +24,7 @@ std::string_view without_final_cr(std::string_view text) {
 }  // namespace
 
 void LineGrouper::add(std::string_view line, std::string_view ending) {
+    ++line_number_;
     // A line that touches a string literal or a line continuation, holds a
     // byte that Python reads as layout (a carriage return inside it, a form
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
@@ -54,13 +55,16 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     }
     if (protect) {
         close_group();
-        out_.line(style_.copy_unaligned_lines ? line : layout::rtrim_view(line), {}, ending);
+        out_.line(style_.copy_unaligned_lines || kept(line_number_) ? line
+                                                                    : layout::rtrim_view(line),
+                  {}, ending);
         return;
     }
 
     if (p == line.size()) {  // blank
         close_group();
-        out_.line(style_.copy_unaligned_lines ? line : std::string_view{}, {}, ending);
+        out_.line(style_.copy_unaligned_lines || kept(line_number_) ? line : std::string_view{},
+                  {}, ending);
         return;
     }
 
@@ -72,6 +76,13 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     m.body = layout::rtrim_view(line.substr(p));
     // The indent is blank, so a line whose body is empty trims to nothing.
     m.length = m.body.empty() ? 0 : p + m.body.size();
+    m.number = line_number_;
+
+    if (selection_ != nullptr && selection_->fmt_skip && lexical::ends_with_fmt_skip(m.body)) {
+        close_group();
+        out_.line(line, {}, ending);
+        return;
+    }
 
     if (!group_.empty() && !joins_group(group_.front(), m)) {
         close_group(m.tokenized ? m.first : tokens_.size());
@@ -146,7 +157,12 @@ void LineGrouper::close_group(std::size_t keep) {
     const std::size_t n = group_.size();
     if (n == 0) return;
 
-    if (n == 1 && style_.copy_unaligned_lines && !style_.fence_oneline_statements) {
+    bool untouched = selection_ != nullptr && !selection_->every_line();
+    for (std::size_t k = 0; untouched && k < n; ++k) untouched = kept(group_[k].number);
+    if (untouched) {
+        // No line of the group is selected: every line as it was.
+        for (const Member& m : group_) out_.line(m.text, {}, m.ending);
+    } else if (n == 1 && style_.copy_unaligned_lines && !style_.fence_oneline_statements) {
         out_.line(group_.front().text, {}, group_.front().ending);  // copied as it stands
     } else if (n == 1) {
         // A lone line needs its tokens only when its first token opens a

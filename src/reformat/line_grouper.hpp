@@ -16,6 +16,7 @@
 #include "lexical/open_brackets.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/token_buffer.hpp"
+#include "zorbel/line_selection.hpp"
 #include "zorbel/style.hpp"
 
 namespace zorbel::reformat {
@@ -24,13 +25,17 @@ class LineGrouper {
 public:
     // With `fences`, the lines given are those of its statement map, in
     // order: aligned blocks are written only where it allows and each padded
-    // one is reported to it; it writes the fence lines afterwards.
+    // one is reported to it; it writes the fence lines afterwards. Without
+    // `selection` every line may change and `# fmt: skip` is not looked for
+    // (the class's methods); with one, only what it selects.
     LineGrouper(layout::LineSink& out, const Style& style,
-                layout::StatementFences* fences = nullptr)
+                layout::StatementFences* fences = nullptr,
+                const LineSelection* selection = nullptr)
         : out_(out),
           style_(style),
           track_brackets_(style.spacing == Spacing::Kept),
-          fences_(fences) {}
+          fences_(fences),
+          selection_(selection) {}
 
     // The next input line, without its line feed, and the line ending that
     // followed it in the text (empty for the last line of a text without a
@@ -58,6 +63,7 @@ private:
         bool tokenized = false;
         std::size_t join_first = 0;
         std::size_t join_count = 0;
+        std::size_t number = 0;  // 1-based line number
         // Under Window::NormalisedColumns, the body's normalised width once known.
         bool measured = false;
         std::size_t normalised = 0;
@@ -65,6 +71,11 @@ private:
         std::size_t index = 0;             // the line's number, from 0
     };
 
+    // Whether the selection leaves line `number` (or a group without a
+    // selected line) as it is.
+    bool kept(std::size_t number) const {
+        return selection_ != nullptr && !selection_->selected(number);
+    }
     void tokenize(Member& m);
     bool joins_group(Member& first, Member& m);
     bool patterns_match(const Member& first, const Member& m) const;
@@ -81,6 +92,8 @@ private:
     const bool track_brackets_;
     layout::StatementFences* const fences_;
     std::size_t next_index_ = 0;
+    const LineSelection* selection_;
+    std::size_t line_number_ = 0;
     lexical::StringState strings_;
     lexical::OpenBrackets brackets_;
     bool after_continuation_ = false;

@@ -1,0 +1,200 @@
+"""Aligning part of a text: `# fmt: skip` lines and line ranges (an editor's
+"align selection"), through `zorbel.align`, `_zorbel.align` and the command."""
+from __future__ import annotations
+
+import pytest
+
+import _zorbel
+import zorbel
+
+from cli_helpers import assert_clean_error, run_zorbel
+
+# --- # fmt: skip ------------------------------------------------------------------
+
+SKIP_IN_GROUP = (
+    "x = 1\n"
+    "long_name   =  22  # fmt: skip\n"
+    "y = 3\n"
+    "other_name = 4\n"
+)
+SKIP_IN_GROUP_ALIGNED = (
+    "x = 1\n"
+    "long_name   =  22  # fmt: skip\n"  # as it was, trailing spaces too
+    "y          = 3\n"
+    "other_name = 4\n"
+)
+
+
+def test_a_fmt_skip_line_is_kept_and_ends_the_group():
+    assert zorbel.align(SKIP_IN_GROUP) == SKIP_IN_GROUP_ALIGNED
+    assert _zorbel.align(SKIP_IN_GROUP) == SKIP_IN_GROUP_ALIGNED
+
+
+def test_the_class_methods_do_not_look_for_fmt_skip(tok):
+    text = "a = 1  # fmt: skip\nbb = 2  # fmt: skip\n"
+    assert zorbel.align(text) == text
+    # The class aligns the two lines, as it always has.
+    assert tok.reformat_buffer(text) == "a  = 1 # fmt: skip\nbb = 2 # fmt: skip\n"
+    assert tok.reformat_lines(text.splitlines()) == [
+        "a  = 1 # fmt: skip", "bb = 2 # fmt: skip"]
+
+
+@pytest.mark.parametrize("comment, skipped", [
+    ("# fmt: skip", True),
+    ("# fmt:skip", True),
+    ("#fmt:  skip   ", True),
+    ("# noqa: E501  # fmt: skip", True),
+    ("# fmt: skip please", False),
+    ("# fmt: skipped", False),
+    ("# fmt: off", False),
+    ("# xfmt: skip", False),
+])
+def test_which_trailing_comments_skip(comment, skipped):
+    text = f"a = 1  {comment}\nbb = 2  {comment}\n"
+    result = zorbel.align(text)
+    if skipped:
+        assert result == text  # byte for byte, trailing white space too
+    else:
+        assert result.splitlines()[0].startswith("a  = 1")
+
+
+def test_fmt_skip_inside_a_string_is_not_a_comment():
+    text = 'a = "# fmt: skip"\nbbb = "x # fmt: skip"\n'
+    assert zorbel.align(text) == 'a   = "# fmt: skip"\nbbb = "x # fmt: skip"\n'
+
+
+# --- line ranges ---------------------------------------------------------------------
+
+TWO_GROUPS = (
+    "x = 1\n"
+    "long_name = 2\n"
+    "mid = 3\n"
+    "z = 4\n"
+    "\n"
+    "a = 5   \n"  # trailing spaces: kept outside the ranges
+    "bbbbbb = 6\n"
+    "   \n"
+    "if x: pass\n"
+)
+FIRST_GROUP_ALIGNED = (
+    "x         = 1\n"
+    "long_name = 2\n"
+    "mid       = 3\n"
+    "z         = 4\n"
+    "\n"
+    "a = 5   \n"
+    "bbbbbb = 6\n"
+    "   \n"
+    "if x: pass\n"
+)
+
+
+@pytest.mark.parametrize("ranges", [
+    [(3, 3)],  # the middle of the group
+    [(1, 1)],
+    [(4, 5)],  # the group's last line and the blank line after it
+    [(2, 3), (3, 4)],  # overlapping
+])
+def test_a_range_touching_a_group_aligns_the_whole_group_only(ranges):
+    assert zorbel.align(TWO_GROUPS, line_ranges=ranges) == FIRST_GROUP_ALIGNED
+
+
+def test_ranges_over_everything_equal_no_ranges():
+    assert zorbel.align(TWO_GROUPS, line_ranges=[(1, 9)]) == zorbel.align(TWO_GROUPS)
+
+
+@pytest.mark.parametrize("ranges", [[], [(100, 200)], [(5, 5)]])
+def test_ranges_that_touch_no_group_change_nothing(ranges):
+    assert zorbel.align(TWO_GROUPS, line_ranges=ranges) == TWO_GROUPS
+
+
+def test_lines_outside_the_ranges_keep_their_bytes_with_any_line_ending():
+    text = TWO_GROUPS.replace("\n", "\r\n")
+    assert zorbel.align(text, line_ranges=[(2, 2)]) == FIRST_GROUP_ALIGNED.replace(
+        "\n", "\r\n")
+
+
+def test_a_range_over_a_fenced_region_keeps_it():
+    text = "# fmt: off\nx = 1   \nlong_name = 2\n# fmt: on\ny = 1\nlong = 2\n"
+    assert zorbel.align(text, line_ranges=[(1, 3)]) == text
+    assert zorbel.align(text, style="grid", line_ranges=[(1, 3)]) == (
+        "# fmt: off\nx = 1\nlong_name = 2\n# fmt: on\ny = 1\nlong = 2\n")
+    assert zorbel.align(text, line_ranges=[(5, 5)]) == (
+        "# fmt: off\nx = 1   \nlong_name = 2\n# fmt: on\ny    = 1\nlong = 2\n")
+
+
+@pytest.mark.parametrize("ranges", [[(0, 3)], [(5, 4)], [(-1, 2)]])
+def test_bad_ranges_are_refused(ranges):
+    with pytest.raises((ValueError, TypeError)):
+        zorbel.align(TWO_GROUPS, line_ranges=ranges)
+
+
+def test_on_the_standard_library(stdlib_sources):
+    """Real code: ranges past the end change nothing; a range over every line
+    is the same as none; a one-line range changes only one run of lines."""
+    import difflib
+
+    for path, text in stdlib_sources[::20]:
+        lines = text.splitlines(keepends=True)
+        assert zorbel.align(text, line_ranges=[(len(lines) + 1, len(lines) + 9)]) == text
+        assert zorbel.align(text, line_ranges=[(1, len(lines))]) == zorbel.align(text)
+        middle = len(lines) // 2 + 1
+        result = zorbel.align(text, line_ranges=[(middle, middle)])
+        changed = [
+            (i1, i2) for tag, i1, i2, _, _ in difflib.SequenceMatcher(
+                None, lines, result.splitlines(keepends=True), autojunk=False
+            ).get_opcodes() if tag != "equal"
+        ]
+        if changed:
+            first, last = changed[0][0], changed[-1][1]
+            assert first <= middle <= last + 1, path
+            # one group: no unchanged blank line between the changed lines
+            assert all(lines[i].strip() for i in range(first, last)), path
+
+
+# --- the command ------------------------------------------------------------------------
+
+
+def test_command_line_ranges_on_a_file(tmp_path):
+    target = tmp_path / "m.py"
+    target.write_text(TWO_GROUPS)
+    check = run_zorbel("--check", "--line-ranges", "7-7", "m.py", cwd=tmp_path)
+    assert check.returncode == 1
+    result = run_zorbel("--line-ranges", "3-3", "m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == FIRST_GROUP_ALIGNED
+    # the rest is not aligned, and the cache does not claim it is
+    again = run_zorbel("--check", "m.py", cwd=tmp_path)
+    assert again.returncode == 1
+
+
+def test_command_line_ranges_on_standard_input(tmp_path):
+    result = run_zorbel("--line-ranges", "2-3", "--line-ranges", "100-100", "-",
+                        cwd=tmp_path, stdin=TWO_GROUPS.encode())
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == FIRST_GROUP_ALIGNED
+
+
+@pytest.mark.parametrize("args", [
+    ["--line-ranges", "3-2", "a.py"],
+    ["--line-ranges", "0-2", "a.py"],
+    ["--line-ranges", "3", "a.py"],
+    ["--line-ranges", "a-b", "a.py"],
+    ["--line-ranges", "1-2", "a.py", "b.py"],
+    ["--line-ranges", "1-2", "."],
+])
+def test_command_line_ranges_misuse(tmp_path, args):
+    (tmp_path / "a.py").write_text(TWO_GROUPS)
+    (tmp_path / "b.py").write_text(TWO_GROUPS)
+    result = run_zorbel(*args, cwd=tmp_path)
+    assert result.returncode == 2
+    assert_clean_error(result)
+    assert (tmp_path / "a.py").read_text() == TWO_GROUPS
+
+
+def test_command_keeps_a_fmt_skip_line_in_the_middle_of_a_group(tmp_path):
+    target = tmp_path / "m.py"
+    target.write_text(SKIP_IN_GROUP)
+    result = run_zorbel("m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == SKIP_IN_GROUP_ALIGNED
