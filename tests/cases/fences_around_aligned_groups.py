@@ -9,7 +9,9 @@ def f(x):
     return a
 # output
 def f(x):
+    #             fmt: off
     if x: return 1
+    #             fmt: on
     #             fmt: off
     a   = 1
     bbb = 2
