@@ -209,5 +209,6 @@ def test_black_fences_take_their_neighbours_endings(tmp_path, ending):
     result = run_zorbel("--fences", "--fence-style", "black", "t.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert target.read_bytes() == (
-        f"# fmt: off{ending}x         = 1{ending}long_name = 22{ending}# fmt: on{ending}".encode()
+        f"# fmt: off{ending}# zorbel: aligned{ending}x         = 1{ending}long_name = 22{ending}"
+        f"# fmt: on{ending}".encode()
     )
