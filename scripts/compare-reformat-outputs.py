@@ -58,8 +58,8 @@ def main():
         (s1, a), (s2, b) = reference[key], other[key]
         line, x, y = first_line_difference(a, b)
         print(f"  {name.decode(errors='replace')} ({style}, fences={fences}), line {line}:")
-        print(f"    reference ({s1.decode()}): {x[:200]!r}")
-        print(f"    {label} ({s2.decode()}): {y[:200]!r}")
+        print(f"    reference ({s1.decode()}): {x[:200].decode(errors='replace')!r}")
+        print(f"    {label} ({s2.decode()}): {y[:200].decode(errors='replace')!r}")
     return 1 if differing or not files else 0
 
 

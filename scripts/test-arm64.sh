@@ -131,6 +131,31 @@ step_module() {
 exec qemu-aarch64 -L "$root" "$pypy" "\$@"
 EOF
     chmod +x "$OUT/bin/pypy3"
+
+    local info ext include pyver describe
+    info="$("$OUT/bin/pypy3" -c 'import sys, sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX")); print(sysconfig.get_paths()["include"]); print("%d.%d" % sys.version_info[:2]); import platform; v = sys.pypy_version_info; print(f"PyPy {v.major}.{v.minor}.{v.micro} (Python {platform.python_version()}) on {platform.machine()}")')" ||
+        { say "the emulated PyPy does not start"; return 1; }
+    ext="$(sed -n 1p <<<"$info")"
+    include="$(sed -n 2p <<<"$info")"
+    pyver="$(sed -n 3p <<<"$info")"
+    describe="$(sed -n 4p <<<"$info")"
+    [ -f "$include/Python.h" ] || { say "no Python.h in $include"; return 1; }
+
+    # pybind11's headers and pytest, both platform-independent, from PyPI.
+    local host
+    host="$(scripts/find-python.sh)" || return 1
+    if [ ! -f "$OUT/tools/pybind11/include/pybind11/pybind11.h" ]; then
+        "$host" -m pip install --quiet --target "$OUT/tools" "pybind11>=2.13,<3" >"$OUT/pip.log" 2>&1 || { cat "$OUT/pip.log" >&2; return 1; }
+    fi
+    # pytest 8.4 and iniconfig 2.1 and later need Python 3.10 (not every index says so).
+    local pytest_req=("pytest>=7")
+    [ "$pyver" = 3.9 ] && pytest_req=("pytest>=7,<8.4" "iniconfig<2.1")
+    if [ "$(cat "$OUT/site/.requirement" 2>/dev/null)" != "$pyver ${pytest_req[*]}" ]; then
+        rm -rf "$OUT/site" && mkdir -p "$OUT/site"
+        "$host" -m pip install --quiet --target "$OUT/site" --only-binary=:all: \
+            --implementation pp --python-version "$pyver" --platform any "${pytest_req[@]}" >>"$OUT/pip.log" 2>&1 || { cat "$OUT/pip.log" >&2; return 1; }
+        echo "$pyver ${pytest_req[*]}" >"$OUT/site/.requirement"
+    fi
     cat >"$OUT/site/sitecustomize.py" <<'EOF'
 import os
 import sys
@@ -139,37 +164,19 @@ if os.environ.get("ZORBEL_EMULATED_PYTHON"):
     sys.executable = os.environ["ZORBEL_EMULATED_PYTHON"]
 EOF
 
-    local info ext include
-    info="$("$OUT/bin/pypy3" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX")); print(sysconfig.get_paths()["include"])')" ||
-        { say "the emulated PyPy does not start"; return 1; }
-    ext="$(sed -n 1p <<<"$info")"
-    include="$(sed -n 2p <<<"$info")"
-    [ -f "$include/Python.h" ] || { say "no Python.h in $include"; return 1; }
-
-    # pybind11's headers and pytest, both platform-independent, from PyPI.
-    local host
-    host="$(scripts/find-python.sh)" || return 1
-    if [ ! -f "$OUT/tools/pybind11/include/pybind11/pybind11.h" ]; then
-        "$host" -m pip install --quiet --target "$OUT/tools" "pybind11>=2.13,<3" || return 1
-    fi
-    if [ ! -d "$OUT/site/pytest" ]; then
-        "$host" -m pip install --quiet --target "$OUT/site" --only-binary=:all: \
-            --implementation pp --python-version 3.9 --platform any "pytest>=7" || return 1
-    fi
-
     # The core from the aarch64 build of step 1 (the same CMake targets), then
     # the module over it, as pybind11_add_module builds it.
     build aarch64 -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/aarch64-linux-gnu.cmake" || return 1
     rm -f "$OUT/module"/_zorbel*
     aarch64-linux-gnu-g++ -std=c++17 -O3 -DNDEBUG -fPIC -shared -fvisibility=hidden \
         -Wall -Wextra -Wpedantic -Werror \
-        -Iinclude -I"$OUT/tools/pybind11/include" -I"$include" \
+        -Iinclude -isystem "$OUT/tools/pybind11/include" -isystem "$include" \
         binding/module.cpp "$OUT/aarch64/libzorbel_core.a" -o "$OUT/module/_zorbel$ext" || return 1
     cp python/_zorbel.pyi "$OUT/module/"
 
     local tests
     read -r -a tests <<<"$(echo ${ARM64_TESTS:-$DEFAULT_TESTS})"
-    say "module: $OUT/module/_zorbel$ext under emulated $("$OUT/bin/pypy3" -c 'import platform, sys; v = sys.pypy_version_info; print(f"PyPy {v.major}.{v.minor}.{v.micro} (Python {platform.python_version()}) on {platform.machine()}")')"
+    say "module: $OUT/module/_zorbel$ext under emulated $describe"
     PYTHONPATH="$OUT/module:$OUT/site" ZORBEL_EMULATED_PYTHON="$OUT/bin/pypy3" \
         "$OUT/bin/pypy3" -m pytest -q -p no:cacheprovider "${tests[@]}" "$@"
 }
