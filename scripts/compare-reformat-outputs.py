@@ -56,6 +56,10 @@ def main():
             print(f"  {name.decode(errors='replace')} ({style}, fences={fences}): record missing on one side")
             continue
         (s1, a), (s2, b) = reference[key], other[key]
+        if a == b:
+            print(f"  {name.decode(errors='replace')} ({style}, fences={fences}): "
+                  f"{s1.decode()} against {s2.decode()}, same bytes")
+            continue
         line, x, y = first_line_difference(a, b)
         print(f"  {name.decode(errors='replace')} ({style}, fences={fences}), line {line}:")
         print(f"    reference ({s1.decode()}): {x[:200].decode(errors='replace')!r}")

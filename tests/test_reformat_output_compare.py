@@ -43,7 +43,7 @@ def test_identical_outputs_pass(tmp_path):
         # One byte of one fence setting: one file differs, its line is shown.
         (REFERENCE[:3] + [("b.py", "grid", 1, B.replace(b"\t= 1", b" = 1"))], "b.py (grid, fences=1), line 1"),
         # Same bytes, but the core threw on one side.
-        (REFERENCE[:1] + [("a.py", "grid", 1, A, "error")] + REFERENCE[2:], "a.py (grid, fences=1), line 1"),
+        (REFERENCE[:1] + [("a.py", "grid", 1, A, "error")] + REFERENCE[2:], "a.py (grid, fences=1): ok against error"),
         # A record missing on one side.
         (REFERENCE[:3], "b.py (grid, fences=1): record missing"),
         # A style only one side has.
