@@ -72,19 +72,27 @@ fi
 # Every package the list needs, recursively; arm64 ones and architecture-
 # independent ones (an amd64 name in the closure is a tool of the host's).
 say "resolving ${packages[*]}"
-mapfile -t closure < <(
+mapfile -t names < <(
     apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
         --no-breaks --no-replaces --no-enhances "${packages[@]}" 2>>"$log" |
-    grep -v '^ ' | grep -v '^<' | sort -u |
-    while read -r name; do
-        case "$name" in
-            *:arm64) echo "$name" ;;
-            *:*) ;;
-            *) [ "$(apt-cache show --no-all-versions "$name" 2>/dev/null |
-                    awk '/^Architecture:/ { print $2; exit }')" = all ] && echo "$name" ;;
-        esac
-    done
+    grep -v '^ ' | grep -v '^<' | sort -u
 )
+closure=()
+plain=()
+for name in "${names[@]}"; do
+    case "$name" in
+        *:arm64) closure+=("$name") ;;
+        *:*) ;;
+        *) plain+=("$name") ;;
+    esac
+done
+# Of the names without an architecture, one query keeps those that are "all".
+if [ ${#plain[@]} -gt 0 ]; then
+    mapfile -t -O "${#closure[@]}" closure < <(
+        apt-cache show --no-all-versions "${plain[@]}" 2>>"$log" |
+        awk '/^Package:/ { name = $2 } /^Architecture: all$/ { print name }' | sort -u
+    )
+fi
 [ ${#closure[@]} -gt 0 ] || { say "no packages resolved (log: $log)"; exit 1; }
 
 debs="$root.debs"

@@ -167,16 +167,19 @@ EOF
     # The core from the aarch64 build of step 1 (the same CMake targets), then
     # the module over it, as pybind11_add_module builds it.
     build aarch64 -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/aarch64-linux-gnu.cmake" || return 1
-    rm -f "$OUT/module"/_zorbel*
-    aarch64-linux-gnu-g++ -std=c++17 -O3 -DNDEBUG -fPIC -shared -fvisibility=hidden \
-        -Wall -Wextra -Wpedantic -Werror \
-        -Iinclude -isystem "$OUT/tools/pybind11/include" -isystem "$include" \
-        binding/module.cpp "$OUT/aarch64/libzorbel_core.a" -o "$OUT/module/_zorbel$ext" || return 1
+    local so="$OUT/module/_zorbel$ext"
+    if [ ! -f "$so" ] || [ -n "$(find binding include "$OUT/aarch64/libzorbel_core.a" -newer "$so" | head -n 1)" ]; then
+        rm -f "$OUT/module"/_zorbel*
+        aarch64-linux-gnu-g++ -std=c++17 -O3 -DNDEBUG -fPIC -shared -fvisibility=hidden \
+            -Wall -Wextra -Wpedantic -Werror \
+            -Iinclude -isystem "$OUT/tools/pybind11/include" -isystem "$include" \
+            binding/module.cpp "$OUT/aarch64/libzorbel_core.a" -o "$so" || return 1
+    fi
     cp python/_zorbel.pyi "$OUT/module/"
 
     local tests
     read -r -a tests <<<"$(echo ${ARM64_TESTS:-$DEFAULT_TESTS})"
-    say "module: $OUT/module/_zorbel$ext under emulated $describe"
+    say "module: $so under emulated $describe"
     PYTHONPATH="$OUT/module:$OUT/site" ZORBEL_EMULATED_PYTHON="$OUT/bin/pypy3" \
         "$OUT/bin/pypy3" -m pytest -q -p no:cacheprovider "${tests[@]}" "$@"
 }
