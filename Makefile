@@ -44,7 +44,8 @@ test-asan:
 
 # AArch64 from this machine: the cross-built core against the native one over
 # the standard library, then the module's tests under Debian's arm64 PyPy in
-# qemu. One step alone: make test-arm64 ARM64_STEPS=core
+# qemu. One step alone: make test-arm64 ARM64_STEPS=core; CI runs the steps
+# "core module-unit" (the module's unit test files only).
 ARM64_STEPS ?= core module
 test-arm64:
 	scripts/test-arm64.sh $(ARM64_STEPS)

@@ -2,7 +2,11 @@
 # AArch64, the platform zorbel is built for, tested from an x86_64 machine with
 # Debian's cross compiler and qemu-user.
 #
-#   scripts/test-arm64.sh [STEP...]       steps: core (1), module (2); default: both
+#   scripts/test-arm64.sh [STEP...] [-- PYTEST ARGS]
+#
+# Steps: core (1), module (2), module-unit (2 over the unit test files only,
+# without the standard-library and bad-input files; what CI runs). Default:
+# core module.
 #
 # core    Builds the core and tests/driver/reformat_files from the CMake target
 #         list four times: for this machine and for aarch64, each with and
@@ -28,10 +32,10 @@ OUT=build/arm64
 mkdir -p "$OUT"
 OUT="$(cd "$OUT" && pwd)"
 CROSS_LIBS=/usr/aarch64-linux-gnu
-DEFAULT_TESTS="tests/test_binding.py tests/test_byte_signedness.py tests/test_tokenize.py
+UNIT_TESTS="tests/test_binding.py tests/test_byte_signedness.py tests/test_tokenize.py
 tests/test_token_classes.py tests/test_oneline_statement.py tests/test_format_tokens.py
-tests/test_join_tokens.py tests/test_reformat_lines.py tests/test_reformat_buffer.py
-tests/test_corpus_lexical.py tests/test_corpus_reformat.py tests/test_bad_input.py"
+tests/test_join_tokens.py tests/test_reformat_lines.py tests/test_reformat_buffer.py"
+ALL_TESTS="$UNIT_TESTS tests/test_corpus_lexical.py tests/test_corpus_reformat.py tests/test_bad_input.py"
 
 say() { echo "test-arm64: $*"; }
 
@@ -116,7 +120,10 @@ EOF
     return $status
 }
 
+# step_module TEST-FILES [PYTEST ARGS...]
 step_module() {
+    local files="$1"
+    shift
     ensure_host_tools || return 1
     local root
     root="$(scripts/arm64-root.sh)" || return 1
@@ -178,7 +185,7 @@ EOF
     cp python/_zorbel.pyi "$OUT/module/"
 
     local tests
-    read -r -a tests <<<"$(echo ${ARM64_TESTS:-$DEFAULT_TESTS})"
+    read -r -a tests <<<"$(echo ${ARM64_TESTS:-$files})"
     say "module: $so under emulated $describe"
     PYTHONPATH="$OUT/module:$OUT/site" ZORBEL_EMULATED_PYTHON="$OUT/bin/pypy3" \
         "$OUT/bin/pypy3" -m pytest -q -p no:cacheprovider "${tests[@]}" "$@"
@@ -188,9 +195,9 @@ steps=()
 pytest_args=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        core|module) steps+=("$1") ;;
+        core|module|module-unit) steps+=("$1") ;;
         --) shift; pytest_args=("$@"); break ;;
-        *) echo "test-arm64: unknown step '$1' (steps: core, module)" >&2; exit 2 ;;
+        *) echo "test-arm64: unknown step '$1' (steps: core, module, module-unit)" >&2; exit 2 ;;
     esac
     shift
 done
@@ -200,7 +207,13 @@ status=0
 for step in "${steps[@]}"; do
     start=$SECONDS
     say "== $step"
-    if [ "$step" = core ]; then step_core || status=1; else step_module "${pytest_args[@]}" || status=1; fi
-    say "== $step: $([ $status -eq 0 ] && echo passed || echo FAILED) in $((SECONDS - start)) s"
+    rc=0
+    case "$step" in
+        core) step_core || rc=1 ;;
+        module) step_module "$ALL_TESTS" "${pytest_args[@]}" || rc=1 ;;
+        module-unit) step_module "$UNIT_TESTS" "${pytest_args[@]}" || rc=1 ;;
+    esac
+    say "== $step: $([ $rc -eq 0 ] && echo passed || echo FAILED) in $((SECONDS - start)) s"
+    [ $rc -eq 0 ] || status=1
 done
 exit $status

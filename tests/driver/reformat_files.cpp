@@ -24,8 +24,10 @@
 
 #include "zorbel/python_line_tokenizer.hpp"
 
-#if __has_include("zorbel/align.hpp")
+// A core with layout styles has the pep8 style beside the class's own.
+#if __has_include("zorbel/style.hpp")
 #include "zorbel/align.hpp"
+#include "zorbel/style.hpp"
 #define ZORBEL_HAS_STYLES 1
 #endif
 
