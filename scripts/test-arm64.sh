@@ -187,8 +187,11 @@ EOF
     local tests
     read -r -a tests <<<"$(echo ${ARM64_TESTS:-$files})"
     say "module: $so under emulated $describe"
+    # qemu-user ignores the guest's RLIMIT_AS, so the bad-input cases that
+    # rely on an address-space cap would really take gigabytes: left out.
     PYTHONPATH="$OUT/module:$OUT/site" ZORBEL_EMULATED_PYTHON="$OUT/bin/pypy3" \
-        "$OUT/bin/pypy3" -m pytest -q -p no:cacheprovider "${tests[@]}" "$@"
+        "$OUT/bin/pypy3" -m pytest -q -p no:cacheprovider \
+        --deselect tests/test_bad_input.py::test_bad_input_heavy "${tests[@]}" "$@"
 }
 
 steps=()
