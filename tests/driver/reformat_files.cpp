@@ -22,32 +22,19 @@
 #include <string>
 #include <vector>
 
-#include "zorbel/python_line_tokenizer.hpp"
-
-// A core with layout styles has the pep8 style beside the class's own.
-#if __has_include("zorbel/style.hpp")
 #include "zorbel/align.hpp"
+#include "zorbel/python_line_tokenizer.hpp"
 #include "zorbel/style.hpp"
-#define ZORBEL_HAS_STYLES 1
-#endif
 
 namespace {
 
 // The styles this build of the core has: "grid" is the class's own layout
 // (reformat_buffer); the others go through the module-level align().
-std::vector<std::string> known_styles() {
-#ifdef ZORBEL_HAS_STYLES
-    return {"grid", "pep8"};
-#else
-    return {"grid"};
-#endif
-}
+std::vector<std::string> known_styles() { return {"grid", "pep8"}; }
 
 std::string reformat(const std::string& text, const std::string& style, bool fences) {
     if (style == "grid") return zorbel::PythonLineTokenizer().reformat_buffer(text, fences, false);
-#ifdef ZORBEL_HAS_STYLES
     if (style == "pep8") return zorbel::align(text, zorbel::pep8_style(fences));
-#endif
     throw std::invalid_argument("unknown style " + style);
 }
 
