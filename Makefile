@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench bench-command fuzz test-asan
+        bench bench-command fuzz test-asan test-arm64
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -49,6 +49,14 @@ fuzz:
 # The whole test suite against the module built with ASan and UBSan.
 test-asan:
 	scripts/test-asan.sh
+
+# AArch64 from this machine: the cross-built core against the native one over
+# the standard library, then the module's tests under Debian's arm64 PyPy in
+# qemu. One step alone: make test-arm64 ARM64_STEPS=core; CI runs the steps
+# "core module-unit" (the module's unit test files only).
+ARM64_STEPS ?= core module
+test-arm64:
+	scripts/test-arm64.sh $(ARM64_STEPS)
 
 # Every target: CPython 3.10 to 3.13, Debian's PyPy, and the -funsigned-char build.
 test-all:
