@@ -66,7 +66,7 @@ def main() -> None:
         if not sep or not os.path.exists(python):
             parser.error(f"not NAME=PYTHON, or no such interpreter: {spec}")
         proc = subprocess.Popen(
-            [python, "-c", CHILD, str(HERE)],
+            [os.path.abspath(python), "-c", CHILD, str(HERE)],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, cwd="/",
         )
         info = json.loads(proc.stdout.readline())

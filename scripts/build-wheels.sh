@@ -137,11 +137,14 @@ build_wheel() {
     local target="$1" raw="$WORK/raw/$1" bin="$WORK/bin/$arch" benv="$WORK/env/build-$1"
     rm -rf "$raw"
     mkdir -p "$raw"
+    # The build requirements live in a venv of their own rather than in a new
+    # isolated environment per build, so a second run rebuilds only what changed.
     if [ ! -x "$benv/bin/python" ]; then
         fresh_venv "$interp" "$benv" || return 1
     fi
+    "$benv/bin/python" -m pip install --quiet "${BUILD_REQUIRES[@]}" || return 1
     CC="$bin-cc" CXX="$bin-c++" "${cross_env[@]}" \
-    "$benv/bin/python" -m pip wheel --no-deps --wheel-dir "$raw" . \
+    "$benv/bin/python" -m pip wheel --no-deps --no-build-isolation --wheel-dir "$raw" . \
         -C "build-dir=build/wheels/build/{wheel_tag}-$arch" \
         -C cmake.define.CMAKE_AR="$bin-ar" \
         -C cmake.define.CMAKE_RANLIB="$bin-ranlib" \
@@ -332,6 +335,10 @@ main() {
     say "tools: ziglang, auditwheel, build (log: $LOGS/tools.log)"
     setup_tools >"$LOGS/tools.log" 2>&1 || { tail -n 20 "$LOGS/tools.log"; die "could not set up the tools"; }
     VERSION="$(sed -n 's/^version *= *"\(.*\)"/\1/p' pyproject.toml | head -n 1)"
+    # [build-system] requires, one quoted requirement after another.
+    mapfile -t BUILD_REQUIRES < <(sed -n 's/^requires *= *\[\(.*\)\]/\1/p' pyproject.toml |
+        grep -o '"[^"]*"' | tr -d '"')
+    [ ${#BUILD_REQUIRES[@]} -gt 0 ] || die "no [build-system] requires in pyproject.toml"
     say "zorbel $VERSION, zig $("$ZIG" version), glibc $GLIBC"
 
     say "sdist (log: $LOGS/sdist.log)"
