@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench bench-command fuzz test-asan test-arm64
+        bench bench-command fuzz test-asan test-arm64 wheels
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -40,6 +40,13 @@ bench: install
 bench-command: install
 	$(PY) -m pip install --quiet black ruff
 	$(PY) benchmarks/whole_process.py
+
+# Release files in dist/: the sdist and manylinux wheels for CPython 3.10-3.13
+# and PyPy on x86_64 and AArch64, each smoke-tested in a fresh venv
+# (scripts/build-wheels.sh). A chosen set: make wheels WHEELS="cp312 arm64-pypy"
+WHEELS ?=
+wheels:
+	scripts/build-wheels.sh $(WHEELS)
 
 # The libFuzzer target over the C++ core under ASan and UBSan, for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
@@ -76,4 +83,4 @@ test-py3.10 test-py3.11 test-py3.12 test-py3.13:
 	$(MATRIX) $(patsubst test-py%,%,$@)
 
 clean:
-	rm -rf build $(VENV) .venv-*
+	rm -rf build dist $(VENV) .venv-*
