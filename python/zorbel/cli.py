@@ -58,7 +58,13 @@ def build_parser() -> argparse.ArgumentParser:
             "files to change, 2 bad usage, 123 a file could not be aligned."
         ),
     )
-    parser.add_argument("src", nargs="*", metavar="SRC", help="files, directories or '-'")
+    parser.add_argument(
+        "src",
+        nargs="*",
+        metavar="SRC",
+        help="files, directories or '-' ('zorbel server' starts the language server; "
+        "write ./server for a file of that name)",
+    )
     parser.add_argument(
         "--check",
         action="store_true",
@@ -186,6 +192,9 @@ def _run_files(files: List[str], options: Options, workers: int) -> Iterator[Out
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
     """Run the command with `argv` (default: sys.argv[1:]); return the exit code."""
+    argv = list(sys.argv[1:] if argv is None else argv)
+    if argv[:1] == ["server"]:
+        return _serve(argv[1:])
     args = build_parser().parse_args(argv)
     report = _Reporter(args.quiet, args.verbose)
 
@@ -276,6 +285,19 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     if args.check and counts["changed"]:
         return EXIT_WOULD_CHANGE
     return EXIT_OK
+
+
+def _serve(argv: Sequence[str]) -> int:
+    """`zorbel server`: the language server, from the optional `server` extra."""
+    try:
+        from zorbel.server import main as serve
+    except ImportError as exc:
+        sys.stderr.write(
+            f"error: zorbel server needs pygls and lsprotocol ({exc}); "
+            "install them with: pip install 'zorbel[server]'\n"
+        )
+        return EXIT_USAGE
+    return serve(argv)
 
 
 def run() -> None:
