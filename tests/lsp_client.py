@@ -5,6 +5,7 @@ from __future__ import annotations
 import json
 import os
 import queue
+import re
 import subprocess
 import sys
 import threading
@@ -188,7 +189,7 @@ def apply_edits(text: str, edits: Optional[List[Dict[str, Any]]]) -> str:
     """Apply LSP text edits (UTF-16 positions) to `text`, as an editor does."""
     if not edits:
         return text
-    lines = _lines(text)
+    lines = editor_lines(text)
     starts = [0]
     for line in lines:
         starts.append(starts[-1] + len(line))
@@ -214,7 +215,6 @@ def apply_edits(text: str, edits: Optional[List[Dict[str, Any]]]) -> str:
     return text
 
 
-def _lines(text: str) -> List[str]:
-    import re
-
+def editor_lines(text: str) -> List[str]:
+    """Lines as an editor counts them: ended by CR LF, CR or LF only."""
     return re.findall(r"[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+\Z", text)

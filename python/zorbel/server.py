@@ -37,6 +37,7 @@ class ZorbelServer(LanguageServer):
             NAME, __version__, text_document_sync_kind=types.TextDocumentSyncKind.Full
         )
         self.editor_settings = EditorSettings()
+        self.shut_down = False
 
     def tell(self, message: str, kind: types.MessageType = types.MessageType.Error) -> None:
         """Show `message` in the editor; never raises."""
@@ -130,6 +131,10 @@ def build_server() -> ZorbelServer:
         except Exception as exc:
             ls.tell(f"zorbel: ignored the initialization options: {exc}")
 
+    @server.feature(types.SHUTDOWN)
+    def shutdown(ls: ZorbelServer, params: Any = None) -> None:
+        ls.shut_down = True
+
     @server.feature(types.WORKSPACE_DID_CHANGE_CONFIGURATION)
     def did_change_configuration(
         ls: ZorbelServer, params: types.DidChangeConfigurationParams
@@ -159,13 +164,16 @@ def main(argv: Sequence[str] = ()) -> int:
     """Serve over standard input and output until the editor says exit."""
     if argv and argv[0] in ("-h", "--help"):
         sys.stdout.write(
-            "usage: zorbel server\n\n"
+            "usage: zorbel server [--stdio]\n\n"
             "Serve the Language Server Protocol over standard input and output:\n"
             "document formatting and range formatting with zorbel.\n"
         )
         return 0
+    argv = [arg for arg in argv if arg != "--stdio"]  # stdio is the only transport
     if argv:
         sys.stderr.write(f"zorbel server: unexpected argument {argv[0]!r}\n")
         return 2
-    build_server().start_io()
-    return 0
+    server = build_server()
+    server.start_io()
+    # As the protocol asks: 0 after a shutdown request, 1 for an exit without one.
+    return 0 if server.shut_down else 1
