@@ -12,9 +12,8 @@ the old text, as editors expect.
 """
 from __future__ import annotations
 
-import difflib
 import re
-from typing import List, NamedTuple
+from typing import List, NamedTuple, Optional, Sequence, Tuple
 
 _LINE = re.compile(r"[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+\Z")
 
@@ -37,7 +36,7 @@ def line_edits(old: str, new: str) -> List[LineEdit]:
     old_lines = split_lines(old)
     new_lines = split_lines(new)
     # Lines common to both ends are most of an aligned file: take them off
-    # before matching the rest, which keeps the matcher's work small.
+    # before matching the rest.
     head = 0
     limit = min(len(old_lines), len(new_lines))
     while head < limit and old_lines[head] == new_lines[head]:
@@ -48,14 +47,128 @@ def line_edits(old: str, new: str) -> List[LineEdit]:
         tail += 1
     old_mid = old_lines[head : len(old_lines) - tail]
     new_mid = new_lines[head : len(new_lines) - tail]
-    matcher = difflib.SequenceMatcher(None, old_mid, new_mid, autojunk=False)
+    pairs = _pair_lines([_skeleton(line) for line in old_mid],
+                        [_skeleton(line) for line in new_mid])
+
     edits: List[LineEdit] = []
-    for tag, a_start, a_end, b_start, b_end in matcher.get_opcodes():
-        if tag != "equal":
-            edits.append(
-                LineEdit(head + a_start, head + a_end, "".join(new_mid[b_start:b_end]))
-            )
+    start = None  # old line where the open edit starts
+    pieces: List[str] = []
+    i = j = 0
+    for pair_i, pair_j in pairs + [(len(old_mid), len(new_mid))]:
+        # Old lines i..pair_i are deleted, new lines j..pair_j inserted, then
+        # the pair is kept when equal and replaced otherwise.
+        run_end = pair_i
+        if i < pair_i or j < pair_j:
+            if start is None:
+                start = i
+            pieces.extend(new_mid[j:pair_j])
+        if pair_i < len(old_mid) and old_mid[pair_i] != new_mid[pair_j]:
+            if start is None:
+                start = pair_i
+            pieces.append(new_mid[pair_j])
+            run_end = pair_i + 1
+        elif start is not None:
+            edits.append(LineEdit(head + start, head + run_end, "".join(pieces)))
+            start, pieces = None, []
+        i, j = pair_i + 1, pair_j + 1
     return edits
+
+
+def _skeleton(line: str) -> str:
+    """A line without its blanks: aligning changes only blanks inside a line."""
+    return line.replace(" ", "").replace("\t", "")
+
+
+# Beyond this many inserted or deleted lines, the differing middle is
+# replaced whole rather than matched line by line.
+_MAX_DIFFERENCES = 500
+
+
+def _pair_lines(old: Sequence[str], new: Sequence[str]) -> List[Tuple[int, int]]:
+    """Increasing pairs (i, j) of equal items of `old` and `new` to keep.
+
+    Aligning only adds lines (fences), so first try pairing every old item
+    in order while skipping new items; then the other way round; then a
+    shortest edit script (Myers' algorithm), bounded in work.
+    """
+    if len(old) <= len(new):
+        pairs = _pair_in_order(old, new)
+        if pairs is not None:
+            return pairs
+    else:
+        pairs = _pair_in_order(new, old)
+        if pairs is not None:
+            return [(i, j) for j, i in pairs]
+    return _shortest_edit_pairs(old, new, _MAX_DIFFERENCES)
+
+
+def _pair_in_order(short: Sequence[str], long: Sequence[str]) -> Optional[List[Tuple[int, int]]]:
+    """Pairs when every item of `short` finds an equal item of `long` in order."""
+    pairs: List[Tuple[int, int]] = []
+    j = 0
+    spare = len(long) - len(short)
+    for i, item in enumerate(short):
+        while long[j] != item:
+            if spare == 0:
+                return None
+            j += 1
+            spare -= 1
+        pairs.append((i, j))
+        j += 1
+    return pairs
+
+
+def _shortest_edit_pairs(old: Sequence[str], new: Sequence[str], limit: int) -> List[Tuple[int, int]]:
+    """The kept pairs of a shortest edit script, or none beyond `limit` edits."""
+    n, m = len(old), len(new)
+    frontier = {1: 0}
+    history: List[dict] = []
+    for d in range(limit + 1):
+        reached = {}
+        for k in range(-d, d + 1, 2):
+            if k == -d or (k != d and frontier.get(k - 1, -1) < frontier.get(k + 1, -1)):
+                x = frontier[k + 1]
+            else:
+                x = frontier[k - 1] + 1
+            y = x - k
+            while x < n and y < m and old[x] == new[y]:
+                x += 1
+                y += 1
+            reached[k] = x
+            if x >= n and y >= m:
+                history.append(reached)
+                return _backtrack(history, old, new)
+        history.append(reached)
+        frontier = reached
+    return []
+
+
+def _backtrack(history: List[dict], old: Sequence[str], new: Sequence[str]) -> List[Tuple[int, int]]:
+    pairs: List[Tuple[int, int]] = []
+    x, y = len(old), len(new)
+    for d in range(len(history) - 1, -1, -1):
+        k = x - y
+        if d == 0:
+            start_x = start_y = 0
+        else:
+            before = history[d - 1]
+            if k == -d or (k != d and before.get(k - 1, -1) < before.get(k + 1, -1)):
+                previous_k = k + 1  # a line of `new` inserted
+                start_x = before[previous_k]
+                start_y = start_x - previous_k + 1
+            else:
+                previous_k = k - 1  # a line of `old` deleted
+                start_x = before[previous_k] + 1
+                start_y = start_x - k
+        while x > start_x and y > start_y:
+            x -= 1
+            y -= 1
+            pairs.append((x, y))
+        if d > 0:
+            x = before[previous_k]
+            y = x - previous_k
+    pairs.reverse()
+    return pairs
 
 
 def apply_line_edits(old: str, edits: List[LineEdit]) -> str:
