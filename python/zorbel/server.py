@@ -17,7 +17,7 @@ from __future__ import annotations
 
 import logging
 import sys
-from typing import Any, List, Optional, Sequence
+from typing import Any, List, Optional, Sequence, Tuple
 
 from lsprotocol import types
 from pygls.lsp.server import LanguageServer
@@ -88,7 +88,7 @@ def _text_edits(document: TextDocument, old: str, edits: List[LineEdit]) -> List
     ]
 
 
-def selected_lines(selection: types.Range) -> tuple:
+def selected_lines(selection: types.Range) -> Tuple[int, int]:
     """The 1-based, inclusive lines a selection covers.
 
     A selection that ends at the start of a line (as a selection of whole

@@ -13,7 +13,7 @@ the old text, as editors expect.
 from __future__ import annotations
 
 import re
-from typing import List, NamedTuple, Optional, Sequence, Tuple
+from typing import Dict, List, NamedTuple, Optional, Sequence, Tuple
 
 _LINE = re.compile(r"[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+\Z")
 
@@ -122,9 +122,9 @@ def _shortest_edit_pairs(old: Sequence[str], new: Sequence[str], limit: int) -> 
     """The kept pairs of a shortest edit script, or none beyond `limit` edits."""
     n, m = len(old), len(new)
     frontier = {1: 0}
-    history: List[dict] = []
+    history: List[Dict[int, int]] = []
     for d in range(limit + 1):
-        reached = {}
+        reached: Dict[int, int] = {}
         for k in range(-d, d + 1, 2):
             if k == -d or (k != d and frontier.get(k - 1, -1) < frontier.get(k + 1, -1)):
                 x = frontier[k + 1]
@@ -143,7 +143,7 @@ def _shortest_edit_pairs(old: Sequence[str], new: Sequence[str], limit: int) -> 
     return []
 
 
-def _backtrack(history: List[dict], old: Sequence[str], new: Sequence[str]) -> List[Tuple[int, int]]:
+def _backtrack(history: List[Dict[int, int]], old: Sequence[str], new: Sequence[str]) -> List[Tuple[int, int]]:
     pairs: List[Tuple[int, int]] = []
     x, y = len(old), len(new)
     for d in range(len(history) - 1, -1, -1):
