@@ -274,6 +274,25 @@ def test_a_bad_editor_setting_is_named_and_ignored(tmp_path, options, named):
 # -- range formatting --------------------------------------------------------
 
 
+@pytest.mark.parametrize(
+    "start, end, lines",
+    [
+        ((2, 3), (2, 5), (3, 3)),
+        ((2, 0), (3, 0), (3, 3)),  # whole-line selection: ends at the next line's start
+        ((2, 0), (4, 1), (3, 5)),
+        ((5, 0), (5, 0), (6, 6)),  # a cursor, no selection
+        ((4, 2), (1, 0), (2, 5)),  # selected upwards
+    ],
+)
+def test_a_selection_covers_the_lines_it_reaches_into(start, end, lines):
+    from lsprotocol import types
+
+    from zorbel.server import selected_lines
+
+    selection = types.Range(start=types.Position(*start), end=types.Position(*end))
+    assert selected_lines(selection) == lines
+
+
 @needs_line_ranges
 @pytest.mark.parametrize(
     "start, end, lines",
