@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
 namespace py = pybind11;
@@ -9,6 +10,17 @@ using zorbel::PythonLineTokenizer;
 
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
+
+    // The text is read in place as a view of its UTF-8 bytes.
+    m.def(
+        "align",
+        [](std::string_view code, bool fences) { return zorbel::align(code, fences); },
+        "Align the similar lines of a Python source text into columns.\n\n"
+        "Lines end where Python ends them (CR LF, CR or LF), and every line comes back "
+        "with its own ending; a fence line added next to a line takes that line's "
+        "ending. With fences=True every aligned block is enclosed in fmt: off / "
+        "fmt: on comment lines. The result is not checked to be the same program.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false);
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

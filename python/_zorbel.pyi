@@ -26,3 +26,6 @@ class PythonLineTokenizer:
         self, lines: list[str], add_fmt_tag: bool = False, debug: bool = False
     ) -> list[str]:
         """Reformat a list of lines, aligning lines of the same shape into columns."""
+
+def align(code: str, *, fences: bool = False) -> str:
+    """Align the similar lines of a Python source text into columns."""

@@ -32,19 +32,16 @@ def align(text: str, *, fences: bool = False) -> str:
     block's indentation), which ruff's formatter honours; the ``zorbel``
     command's ``--fence-style black`` writes fences that Black honours.
 
-    Line endings are kept: text whose first line ends in CR LF comes back
-    with CR LF, other text with line feeds.  The result always ends with a
-    line break (unless `text` is empty).  Nothing checks that the result is
-    the same program; the ``zorbel`` command does.
+    Lines end where Python ends them (CR LF, a lone CR or LF), and every
+    line comes back with its own ending, so mixed endings stay mixed; a
+    fence line takes the ending of the line it stands next to.  Text that
+    ends without a line break comes back without one (unless a fence line
+    follows its last line).  Nothing checks that the result is the same
+    program; the ``zorbel`` command does.
 
     Raises UnicodeDecodeError when aligning would split a non-ASCII
     character that stands outside string literals and comments.
     """
     from zorbel.aligning import align_source
-    from zorbel.source_io import detect_newline
 
-    newline = detect_newline(text)
-    if newline == "\r\n":
-        text = text.replace("\r\n", "\n")
-    result = align_source(text, fences=fences)
-    return result.replace("\n", newline) if newline != "\n" else result
+    return align_source(text, fences=fences)

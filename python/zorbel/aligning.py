@@ -5,10 +5,8 @@ import _zorbel
 
 from zorbel.fences import apply_fence_style
 
-_tokenizer = _zorbel.PythonLineTokenizer()
-
 
 def align_source(text: str, *, fences: bool = False, fence_style: str = "module") -> str:
-    """Align LF-only source text; the result uses line feeds only too."""
-    result = _tokenizer.reformat_buffer(text, add_fmt_tag=fences)
+    """Align source text; every line keeps its own line ending (CR LF, CR or LF)."""
+    result = _zorbel.align(text, fences=fences)
     return apply_fence_style(text, result, fence_style)

@@ -9,6 +9,7 @@ spelling at the same indentation.
 from __future__ import annotations
 
 import difflib
+import re
 from typing import List
 
 FENCE_STYLES = ("module", "black")
@@ -19,8 +20,17 @@ MODULE_FENCES = {
 }
 
 
+# A line with its ending, as Python's reader splits source: CR LF, CR or LF.
+_LINE = re.compile(r"[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+\Z")
+
+
+def split_lines(text: str) -> List[str]:
+    """The lines of `text`, each with its line ending."""
+    return _LINE.findall(text)
+
+
 def _fence_text(line: str) -> str:
-    return line.lstrip(" \t")
+    return line.lstrip(" \t").rstrip("\r\n")
 
 
 def is_module_fence(line: str) -> bool:
@@ -28,8 +38,10 @@ def is_module_fence(line: str) -> bool:
 
 
 def _to_black(line: str) -> str:
+    ending = line[len(line.rstrip("\r\n")):]
     body = _fence_text(line)
-    return line[: len(line) - len(body)] + MODULE_FENCES[body]
+    indent = line[: len(line) - len(body) - len(ending)]
+    return indent + MODULE_FENCES[body] + ending
 
 
 def added_fence_indexes(source_lines: List[str], result_lines: List[str]) -> List[int]:
@@ -62,10 +74,10 @@ def apply_fence_style(source: str, result: str, style: str) -> str:
         return result
     if style != "black":
         raise ValueError(f"unknown fence style {style!r}; use one of {FENCE_STYLES}")
-    result_lines = result.split("\n")
-    indexes = added_fence_indexes(source.split("\n"), result_lines)
+    result_lines = split_lines(result)
+    indexes = added_fence_indexes(split_lines(source), result_lines)
     if not indexes:
         return result
     for index in indexes:
         result_lines[index] = _to_black(result_lines[index])
-    return "\n".join(result_lines)
+    return "".join(result_lines)

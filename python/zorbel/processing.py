@@ -6,7 +6,7 @@ picklable values and never prints.
 from __future__ import annotations
 
 from dataclasses import dataclass
-from typing import Optional
+from typing import Optional, Tuple
 
 from zorbel import aligning, safety
 from zorbel.diffing import unified_diff
@@ -42,37 +42,51 @@ class AlignError(Exception):
     """The aligner itself raised; the message says what."""
 
 
-def align_text(text: str, filename: str, options: Options) -> str:
-    """Align LF-only text, checking the result unless `options.fast`.
+def align_text(text: str, options: Options) -> str:
+    """Align decoded source text; every line keeps its own line ending.
 
-    Raises safety.ParseError for a source that does not parse,
-    safety.EquivalenceError for a result that is another program, and
-    AlignError when the aligner fails.
+    Raises AlignError when the aligner fails.
     """
-    tree = None if options.fast else safety.parse(text, filename)
     try:
-        result = aligning.align_source(
+        return aligning.align_source(
             text, fences=options.fences, fence_style=options.fence_style
         )
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
-    if tree is not None and result != text:
+
+
+def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str, bytes]:
+    """Decode, align and encode the bytes of a source file.
+
+    Returns the decoded text, the aligned text and the new bytes.  Unless
+    `options.fast`, the new bytes must parse to the syntax tree of the old
+    ones, both read by Python itself (coding cookie, byte order mark and
+    line endings applied as the interpreter applies them).
+
+    Raises SourceError for bytes that do not decode or a result that does
+    not encode, safety.ParseError for a source that does not parse,
+    safety.EquivalenceError for a result that is another program, and
+    AlignError when the aligner fails.
+    """
+    source = decode_source(data)
+    tree = None if options.fast else safety.parse(data, filename)
+    result = align_text(source.text, options)
+    new_data = encode_source(result, source)
+    if tree is not None and new_data != data:
         try:
-            safety.check_equivalent(tree, result, filename)
+            safety.check_equivalent(tree, new_data, filename)
         except RecursionError:
             raise AlignError(
                 "too deeply nested to check that the result is the same program "
                 "(--fast skips the check)"
             ) from None
-    return result
+    return source.text, result, new_data
 
 
 def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
     label = STDIN_LABEL if path == "-" else path
     try:
-        source = decode_source(data)
-        result = align_text(source.text, label, options)
-        new_data = encode_source(result, source)
+        text, result, new_data = align_bytes(data, label, options)
     except safety.ParseError as exc:
         return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
     except safety.EquivalenceError as exc:
@@ -91,7 +105,7 @@ def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
     changed = new_data != data
     outcome = Outcome(path, "changed" if changed else "unchanged")
     if options.mode == "diff" and changed:
-        outcome.diff = unified_diff(source.text, result, label)
+        outcome.diff = unified_diff(text, result, label)
     if options.mode == "write":
         if path == "-":
             outcome.output = new_data

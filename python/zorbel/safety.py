@@ -8,7 +8,7 @@ from __future__ import annotations
 
 import ast
 import warnings
-from typing import Iterator, List, Optional, Tuple
+from typing import Iterator, List, Optional, Tuple, Union
 
 
 class ParseError(Exception):
@@ -30,13 +30,17 @@ class EquivalenceError(Exception):
         self.detail = detail
 
 
-def parse(text: str, filename: str = "<unknown>") -> ast.AST:
-    """Parse under the running interpreter, turning failures into ParseError."""
+def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
+    """Parse under the running interpreter, turning failures into ParseError.
+
+    Bytes are read as Python reads a file: their coding cookie or byte order
+    mark decides the encoding, and CR LF, CR and LF all end lines.
+    """
     try:
         with warnings.catch_warnings():
             # Invalid escape sequences and the like are not our business.
             warnings.simplefilter("ignore")
-            return ast.parse(text, filename=filename)
+            return ast.parse(source, filename=filename)
     except SyntaxError as exc:
         raise ParseError(exc.lineno or 1, exc.msg or "invalid syntax") from exc
     except (ValueError, MemoryError, RecursionError) as exc:
@@ -108,7 +112,9 @@ def _line_of(node: object, fallback: int) -> int:
     return line if isinstance(line, int) else fallback
 
 
-def check_equivalent(source_tree: ast.AST, result: str, filename: str) -> None:
+def check_equivalent(
+    source_tree: ast.AST, result: Union[str, bytes], filename: str
+) -> None:
     """Raise EquivalenceError unless `result` parses to `source_tree`."""
     try:
         result_tree = parse(result, filename)

@@ -1,18 +1,19 @@
 """Reading and writing source files as they were.
 
 A file is decoded with the encoding its byte order mark or coding cookie
-declares (UTF-8 otherwise) and its line endings are noted, so that the text
-handed to the aligner uses line feeds only.  Writing reverses both steps and
-replaces the file atomically: the new bytes go to a temporary file in the same
+declares (UTF-8 otherwise); its line endings stay in the text, each line's
+own, as the aligner keeps them.  Writing encodes the text back and replaces
+the file atomically: the new bytes go to a temporary file in the same
 folder, which is then renamed over the original.
 """
 from __future__ import annotations
 
-import io
 import os
+import re
 import tempfile
 import tokenize
 from dataclasses import dataclass
+from typing import Callable
 
 
 class SourceError(Exception):
@@ -21,17 +22,28 @@ class SourceError(Exception):
 
 @dataclass(frozen=True)
 class DecodedSource:
-    text: str  # line feeds only
+    text: str  # with the file's own line endings
     encoding: str  # as understood by codecs; "utf-8-sig" keeps a BOM
-    newline: str  # "\n" or "\r\n"
 
 
-def detect_newline(text: str) -> str:
-    """The line ending of the first line, like Black: CR LF or LF."""
-    first_end = text.find("\n")
-    if first_end > 0 and text[first_end - 1] == "\r":
-        return "\r\n"
-    return "\n"
+# One line of source and its ending, as Python splits it: CR LF, CR or LF.
+_LINE_BYTES = re.compile(rb"[^\r\n]*(?:\r\n|\r|\n)?")
+
+
+def _python_readline(data: bytes) -> Callable[[], bytes]:
+    """A readline over `data` that ends lines where Python does, so that a
+    coding cookie on the first line of a CR-only file is found, as Python
+    finds it."""
+    pos = 0
+
+    def readline() -> bytes:
+        nonlocal pos
+        match = _LINE_BYTES.match(data, pos)
+        assert match is not None  # the pattern also matches the empty rest
+        pos = match.end()
+        return match.group()
+
+    return readline
 
 
 def decode_source(data: bytes) -> DecodedSource:
@@ -42,7 +54,7 @@ def decode_source(data: bytes) -> DecodedSource:
     in the declared encoding.
     """
     try:
-        encoding, _ = tokenize.detect_encoding(io.BytesIO(data).readline)
+        encoding, _ = tokenize.detect_encoding(_python_readline(data))
     except SyntaxError as exc:
         raise SourceError(f"cannot decode: {exc.msg}") from exc
     try:
@@ -54,16 +66,11 @@ def decode_source(data: bytes) -> DecodedSource:
         ) from exc
     except LookupError as exc:  # pragma: no cover - detect_encoding checks this
         raise SourceError(f"unknown encoding {encoding}") from exc
-    newline = detect_newline(text)
-    if newline == "\r\n":
-        text = text.replace("\r\n", "\n")
-    return DecodedSource(text=text, encoding=encoding, newline=newline)
+    return DecodedSource(text=text, encoding=encoding)
 
 
 def encode_source(text: str, like: DecodedSource) -> bytes:
-    """Encode LF-only text with the encoding and line ending of `like`."""
-    if like.newline != "\n":
-        text = text.replace("\n", like.newline)
+    """Encode text with the encoding of `like`."""
     try:
         return text.encode(like.encoding)
     except UnicodeEncodeError as exc:

@@ -18,11 +18,11 @@ namespace {
 void emit_lone_line(const BlockLine& r, LineSink& out) {
     const std::string_view text = rtrim_view(r.text);
     if (lexical::is_oneline_statement(r.tokens, r.token_count)) {
-        out.line(r.indent, kFenceOff);
-        out.line(text);
-        out.line(r.indent, kFenceOn);
+        out.line(r.indent, kFenceOff, r.ending);
+        out.line(text, {}, r.ending);
+        out.line(r.indent, kFenceOn, r.ending);
     } else {
-        out.line(text);
+        out.line(text, {}, r.ending);
     }
 }
 
@@ -96,7 +96,7 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, bool add_fmt_tag,
     }
 
     const std::string_view indent = lines[0].indent;
-    if (add_fmt_tag) out.line(indent, kFenceOff);
+    if (add_fmt_tag) out.line(indent, kFenceOff, lines[0].ending);
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t count = lines[k].token_count;
@@ -119,10 +119,10 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, bool add_fmt_tag,
         }
         // The last column's fill would go with the trailing white space.
         rtrim_from(text, body);
-        out.close();
+        out.close(lines[k].ending);
         base += count;
     }
-    if (add_fmt_tag) out.line(indent, kFenceOn);
+    if (add_fmt_tag) out.line(indent, kFenceOn, lines[n - 1].ending);
 }
 
 }  // namespace
@@ -151,7 +151,8 @@ void PythonLineTokenizer::emit_block(std::vector<LineRecord>& group,
         const LineRecord& r = group[k];
         views.emplace_back(r.tokens.begin(), r.tokens.end());
         lines[k] = layout::BlockLine{r.text,          r.indent,       views.back().data(),
-                                     r.tokens.size(), r.joins.data(), r.joins.size()};
+                                     r.tokens.size(), r.joins.data(), r.joins.size(),
+                                     {}};
     }
     layout::LineSink out(output);
     layout::BlockScratch scratch;

@@ -22,6 +22,9 @@ struct BlockLine {
     // them; read only for blocks of two or more lines.
     const std::uint32_t* joins = nullptr;
     std::size_t join_count = 0;
+    // The line's own line ending, written after it where the sink keeps
+    // endings; a fence line added next to it takes the same ending.
+    std::string_view ending;
 };
 
 // Working vectors of the aligned-block layout, kept between groups so that

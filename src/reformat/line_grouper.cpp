@@ -21,7 +21,7 @@ std::string_view without_final_cr(std::string_view text) {
 
 }  // namespace
 
-void LineGrouper::add(std::string_view line) {
+void LineGrouper::add(std::string_view line, std::string_view ending) {
     // A line that touches a string literal or a line continuation, or lies
     // in a `# fmt: off` region, is copied through and ends the open group.
     const lexical::LineStrings s = lexical::scan_line_strings(line, strings_);
@@ -41,18 +41,18 @@ void LineGrouper::add(std::string_view line) {
 
     if (verbatim) {
         close_group();
-        out_.line(without_final_cr(line));
+        out_.line(without_final_cr(line), {}, ending);
         return;
     }
     if (protect) {
         close_group();
-        out_.line(layout::rtrim_view(line));
+        out_.line(layout::rtrim_view(line), {}, ending);
         return;
     }
 
     if (p == line.size()) {  // blank
         close_group();
-        out_.line({});
+        out_.line({}, {}, ending);
         return;
     }
 
@@ -60,6 +60,7 @@ void LineGrouper::add(std::string_view line) {
     // space, so that a comment's trailing spaces never decide the pattern.
     Member m;
     m.text = line;
+    m.ending = ending;
     m.indent = line.substr(0, p);
     m.body = layout::rtrim_view(line.substr(p));
     // The indent is blank, so a line whose body is empty trims to nothing.
@@ -117,7 +118,7 @@ void LineGrouper::close_group(std::size_t keep) {
                 keep = tokens_.size();
             }
         }
-        const layout::BlockLine line{m.text, m.indent, tokens, count, nullptr, 0};
+        const layout::BlockLine line{m.text, m.indent, tokens, count, nullptr, 0, m.ending};
         layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
@@ -131,7 +132,8 @@ void LineGrouper::close_group(std::size_t keep) {
         for (std::size_t k = 0; k < n; ++k) {
             const Member& m = group_[k];
             block_[k] = layout::BlockLine{m.text,  m.indent, tokens_.data() + m.first,
-                                          m.count, joins_.data() + m.join_first, m.join_count};
+                                          m.count, joins_.data() + m.join_first, m.join_count,
+                                          m.ending};
         }
         layout::emit_group(block_.data(), n, add_fmt_tag_, out_, scratch_);
     }

@@ -21,9 +21,12 @@ class LineGrouper {
 public:
     LineGrouper(layout::LineSink& out, bool add_fmt_tag) : out_(out), add_fmt_tag_(add_fmt_tag) {}
 
-    // The next input line, without its line feed. It must stay alive and
-    // unchanged until finish() returns.
-    void add(std::string_view line);
+    // The next input line, without its line feed, and the line ending that
+    // followed it in the text (empty for the last line of a text without a
+    // final line break, and for lines given without endings); every output
+    // line that stands for it is written with that ending. Both must stay
+    // alive and unchanged until finish() returns.
+    void add(std::string_view line, std::string_view ending = {});
     // Writes the group still open. Call once, after the last line.
     void finish() { close_group(); }
 
@@ -35,6 +38,7 @@ private:
     // are joins_[join_first, join_first + join_count).
     struct Member {
         std::string_view text;
+        std::string_view ending;
         std::string_view indent;
         std::string_view body;  // the content without trailing white space
         std::size_t length = 0;  // of the text without trailing white space
