@@ -100,15 +100,8 @@ def _align_keywords() -> Sequence[str]:
 
 def _respell_fences(text: str, result: str, fence_style: str) -> str:
     from zorbel.fences import apply_fence_style
-    from zorbel.source_io import detect_newline
 
-    newline = detect_newline(result)
-    if newline == "\n":
-        return apply_fence_style(text, result, fence_style)
-    respelled = apply_fence_style(
-        text.replace(newline, "\n"), result.replace(newline, "\n"), fence_style
-    )
-    return respelled.replace("\n", newline)
+    return apply_fence_style(text, result, fence_style)
 
 
 def align_document(
