@@ -101,6 +101,7 @@ def test_exit_code_says_whether_shutdown_came_first(tmp_path, shutdown, code):
     [
         pytest.param(TWO_GROUPS, id="two-groups"),
         pytest.param(TWO_GROUPS.replace("\n", "\r\n"), id="crlf"),
+        pytest.param("x = 1\r\nlong_name = 22\ry = 3\nlonger_y = 4\n", id="mixed-endings"),
         pytest.param(TWO_GROUPS + "y = 1\nlong_y = 2", id="no-final-newline"),
         # Characters beyond U+FFFF count two UTF-16 units in positions.
         pytest.param("s = '\U0001f600'\nlong_s = '\U0001f600\U0001f600'\n", id="astral"),

@@ -72,8 +72,24 @@ def parse_editor_settings(options: Any) -> ParsedSettings:
                 f"not {value!r}; ignored"
             )
             continue
+        if key == "style":
+            known = _known_styles()
+            if known and value not in known:
+                problems.append(
+                    f"zorbel.style must be one of {', '.join(known)}, not {value!r}; ignored"
+                )
+                continue
         values[key] = value
     return ParsedSettings(EditorSettings(**values), problems)
+
+
+def _known_styles() -> Tuple[str, ...]:
+    """The names of the layout styles, or none where there is no choice."""
+    try:
+        from zorbel.mode import Style
+    except ImportError:
+        return ()
+    return tuple(style.value for style in Style)
 
 
 def file_settings(path: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]:
