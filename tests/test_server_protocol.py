@@ -246,10 +246,20 @@ def test_settings_come_from_pyproject_and_the_editor(tmp_path, pyproject, option
         client.kill()
 
 
-def test_the_settings_change_when_the_editor_says_so(client, tmp_path):
-    uri = client.open(tmp_path / "m.py", TWO_GROUPS)
-    client.notify("workspace/didChangeConfiguration", {"settings": {"zorbel": {"fences": True}}})
-    assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+def test_the_settings_change_when_the_editor_says_so(tmp_path):
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path, {"zorbel": {"fences": True}})
+        uri = client.open(tmp_path / "m.py", TWO_GROUPS)
+        assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+        # Another tool's settings leave zorbel's alone.
+        client.notify("workspace/didChangeConfiguration", {"settings": {"pylsp": {}}})
+        assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+        client.notify("workspace/didChangeConfiguration",
+                      {"settings": {"zorbel": {"fences": False}}})
+        assert apply_edits(TWO_GROUPS, client.format(uri)) == zorbel.align(TWO_GROUPS)
+    finally:
+        client.kill()
 
 
 @pytest.mark.parametrize(

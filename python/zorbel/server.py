@@ -140,8 +140,12 @@ def build_server() -> ZorbelServer:
         ls: ZorbelServer, params: types.DidChangeConfigurationParams
     ) -> None:
         try:
-            if params.settings is not None:
-                ls.take_settings(params.settings)
+            # Settings of other tools only (or none) leave zorbel's as they are.
+            settings = params.settings
+            if isinstance(settings, dict) and any(
+                key == "zorbel" or str(key).startswith("zorbel.") for key in settings
+            ):
+                ls.take_settings(settings)
         except Exception as exc:
             ls.tell(f"zorbel: ignored the settings: {exc}")
 
