@@ -114,6 +114,11 @@ def _align_keywords() -> Sequence[str]:
     return tuple(inspect.signature(zorbel.align).parameters)
 
 
+def _plain(value: Any) -> Any:
+    """A setting as a plain value: an enum member becomes its value."""
+    return getattr(value, "value", value)
+
+
 def _respell_fences(text: str, result: str, fence_style: str) -> str:
     from zorbel.fences import apply_fence_style
 
@@ -139,7 +144,7 @@ def align_document(
     accepted = _align_keywords()
     for name in ("fences", "style", "fence_style"):
         if name in settings and name in accepted:
-            keywords[name] = settings[name]
+            keywords[name] = _plain(settings[name])
     fence_style = settings.get("fence_style")
     respell = fence_style is not None and "fence_style" not in accepted
     if line_range is not None:
@@ -147,20 +152,25 @@ def align_document(
             raise FormatFailure("aligning a selection needs a zorbel with line ranges")
         keywords["line_ranges"] = [line_range]
 
+    failure: Optional[Exception] = None
+    try:
+        result = zorbel.align(text, **keywords)
+        if respell:
+            result = _respell_fences(text, result, _plain(fence_style))
+    except Exception as exc:  # the extension reports bad input as exceptions
+        result, failure = text, exc
+    if result == text and failure is None:
+        return text  # nothing to change, nothing to check
     try:
         tree = safety.parse(text, label)
     except safety.ParseError as exc:
         raise FormatFailure(
             f"cannot parse {label}:{exc.line}: {exc.message}; nothing changed"
         ) from None
-    try:
-        result = zorbel.align(text, **keywords)
-        if respell:
-            result = _respell_fences(text, result, str(fence_style))
-    except Exception as exc:  # the extension reports bad input as exceptions
+    if failure is not None:
         raise FormatFailure(
-            f"cannot align {label}: {type(exc).__name__}: {exc}; nothing changed"
-        ) from None
+            f"cannot align {label}: {type(failure).__name__}: {failure}; nothing changed"
+        )
     if result != text:
         try:
             safety.check_equivalent(tree, result, label)
