@@ -157,7 +157,7 @@ def test_fenced_output_inserts_lines_without_touching_the_rest(tmp_path):
     "text, line",
     [
         ("x = 1\nlong_name = 22\ndef f(:\n    pass\n", 3),
-        ("x = 1\nlong_name = (\n", 2),
+        ("x = 1\nlong_name = 22\ny = (\n", 3),
         ("x = 1\nlong_name = 22\nprint 'old'\n", 3),
     ],
 )
