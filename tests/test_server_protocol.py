@@ -36,12 +36,22 @@ TWO_GROUPS = (
 FENCE_OFF = "#             fmt: off"
 
 
-@pytest.fixture
-def client(tmp_path):
-    started = LspClient(tmp_path)
-    started.initialize(tmp_path)
+@pytest.fixture(scope="module")
+def shared_client(tmp_path_factory):
+    """One server for the tests that need no settings of their own, as an
+    editor keeps one through a session; each test opens its own documents."""
+    root = tmp_path_factory.mktemp("session")
+    started = LspClient(root)
+    started.initialize(root)
     yield started
-    started.kill()
+    assert started.close() == 0
+
+
+@pytest.fixture
+def client(shared_client):
+    shared_client.notifications.clear()
+    yield shared_client
+    assert shared_client.process.poll() is None, "the server has stopped"
 
 
 def changed_line_indexes(old: str, new: str):
@@ -202,7 +212,6 @@ def test_failures_never_reach_the_protocol_as_errors(client, tmp_path):
     # The server still works afterwards.
     uri = client.open(tmp_path / "m.py", TWO_GROUPS)
     assert apply_edits(TWO_GROUPS, client.format(uri)) == zorbel.align(TWO_GROUPS)
-    assert client.close() == 0
 
 
 def test_a_buffer_without_a_file_is_aligned_with_default_settings(client):
@@ -382,26 +391,19 @@ def _stdlib_sample(count):
     return sample[:count]
 
 
-def test_formatting_standard_library_files_gives_what_align_gives(tmp_path):
+def test_formatting_standard_library_files_gives_what_align_gives(client, tmp_path):
     from zorbel.editor import EditorSettings, FormatFailure, align_document
 
-    client = LspClient(tmp_path)
-    try:
-        client.initialize(tmp_path)
-        compared = 0
-        for index, (path, text) in enumerate(_stdlib_sample(40)):
-            try:
-                expected = align_document(text, None, EditorSettings())
-            except FormatFailure:
-                continue
-            uri = client.open(tmp_path / f"f{index}.py", text)
-            edits = client.format(uri)
-            assert apply_edits(text, edits) == expected, path
-            compared += 1
-        assert compared >= 30
-        assert client.close() == 0
-    finally:
-        client.kill()
+    compared = 0
+    for index, (path, text) in enumerate(_stdlib_sample(40)):
+        try:
+            expected = align_document(text, None, EditorSettings())
+        except FormatFailure:
+            continue
+        uri = client.open(tmp_path / f"f{index}.py", text)
+        assert apply_edits(text, client.format(uri)) == expected, path
+        compared += 1
+    assert compared >= 30
 
 
 def test_stdio_flag_that_some_clients_add_is_accepted(tmp_path):
