@@ -214,14 +214,23 @@ def test_failures_never_reach_the_protocol_as_errors(client, tmp_path):
     assert apply_edits(TWO_GROUPS, client.format(uri)) == zorbel.align(TWO_GROUPS)
 
 
-def test_a_buffer_without_a_file_is_aligned_with_default_settings(client):
-    uri = "untitled:Untitled-1"
-    client.notify(
-        "textDocument/didOpen",
-        {"textDocument": {"uri": uri, "languageId": "python", "version": 1,
-                          "text": TWO_GROUPS}},
-    )
-    assert apply_edits(TWO_GROUPS, client.format(uri)) == zorbel.align(TWO_GROUPS)
+@pytest.mark.parametrize("pyproject, fenced", [(None, False), ("fences = true", True)])
+def test_a_buffer_without_a_file_takes_the_workspace_settings(tmp_path, pyproject, fenced):
+    if pyproject is not None:
+        (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{pyproject}\n")
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        uri = "untitled:Untitled-1"
+        client.notify(
+            "textDocument/didOpen",
+            {"textDocument": {"uri": uri, "languageId": "python", "version": 1,
+                              "text": TWO_GROUPS}},
+        )
+        result = apply_edits(TWO_GROUPS, client.format(uri))
+        assert result == zorbel.align(TWO_GROUPS, fences=fenced)
+    finally:
+        client.kill()
 
 
 # -- settings ----------------------------------------------------------------

@@ -8,6 +8,7 @@ that is not the same program is never handed back: either is reported as a
 """
 from __future__ import annotations
 
+import importlib
 import inspect
 import os
 from dataclasses import dataclass, field
@@ -86,23 +87,23 @@ def parse_editor_settings(options: Any) -> ParsedSettings:
 def _known_styles() -> Tuple[str, ...]:
     """The names of the layout styles, or none where there is no choice."""
     try:
-        from zorbel.mode import Style
+        mode = importlib.import_module("zorbel.mode")
     except ImportError:
         return ()
-    return tuple(style.value for style in Style)
+    return tuple(style.value for style in mode.Style)
 
 
-def file_settings(path: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]:
-    """The [tool.zorbel] settings of the nearest pyproject.toml above `path`.
+def file_settings(folder: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]:
+    """The [tool.zorbel] settings of the nearest pyproject.toml at or above
+    `folder` (none for None).
 
-    `path` is the document's file (None when it has none).  Returns the
-    settings and the file they came from; raises FormatFailure for a
-    pyproject.toml that cannot be read or holds a bad setting.
+    Returns the settings and the file they came from; raises FormatFailure
+    for a pyproject.toml that cannot be read or holds a bad setting.
     """
-    if path is None:
+    if folder is None:
         return {}, None
     try:
-        pyproject = find_pyproject(os.path.dirname(os.path.abspath(path)))
+        pyproject = find_pyproject(folder)
         if pyproject is None:
             return {}, None
         return read_config(pyproject), pyproject
@@ -130,15 +131,20 @@ def align_document(
     path: Optional[str],
     editor: EditorSettings,
     line_range: Optional[Tuple[int, int]] = None,
+    *,
+    folder: Optional[str] = None,
 ) -> str:
     """The aligned text of a document, checked as the command checks it.
 
-    `path` is the document's file, for settings and messages (None for an
-    unsaved buffer); `line_range`, 1-based and inclusive, limits the
+    `path` is the document's file, for settings and messages (None for a
+    buffer without a file, whose settings then come from `folder`, such as
+    the workspace's); `line_range`, 1-based and inclusive, limits the
     alignment to the groups that touch those lines.  Raises FormatFailure.
     """
     label = path or "<document>"
-    settings, _ = file_settings(path)
+    if path is not None:
+        folder = os.path.dirname(os.path.abspath(path))
+    settings, _ = file_settings(folder)
     settings.update(editor.as_dict())
     keywords: Dict[str, Any] = {}
     accepted = _align_keywords()

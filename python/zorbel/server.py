@@ -16,6 +16,7 @@ text aligned is always exactly the editor's.
 from __future__ import annotations
 
 import logging
+import os
 import sys
 from typing import Any, List, Optional, Sequence, Tuple
 
@@ -61,6 +62,15 @@ def _document_path(server: ZorbelServer, document: TextDocument) -> Optional[str
         except Exception:
             return None
     return None
+
+
+def _workspace_folder(server: ZorbelServer) -> Optional[str]:
+    """The workspace's folder, for the settings of a buffer without a file."""
+    try:
+        root = server.workspace.root_path
+    except Exception:
+        return None
+    return root if root and os.path.isdir(root) else None
 
 
 def _position(document: TextDocument, lines: Sequence[str], index: int) -> types.Position:
@@ -111,7 +121,11 @@ def _format(
         text = document.source
         line_range = selected_lines(selection) if selection is not None else None
         result = align_document(
-            text, _document_path(server, document), server.editor_settings, line_range
+            text,
+            _document_path(server, document),
+            server.editor_settings,
+            line_range,
+            folder=_workspace_folder(server),
         )
         return _text_edits(document, text, line_edits(text, result))
     except FormatFailure as exc:
