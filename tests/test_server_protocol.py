@@ -15,6 +15,7 @@ from safe_corpus import read_source, stdlib_files  # noqa: E402
 from lsp_client import BIN, LspClient, apply_edits, editor_lines, file_uri  # noqa: E402
 
 HAS_LINE_RANGES = "line_ranges" in inspect.signature(zorbel.align).parameters
+HAS_STYLES = "style" in inspect.signature(zorbel.align).parameters
 needs_line_ranges = pytest.mark.skipif(
     not HAS_LINE_RANGES,
     reason="range formatting needs zorbel.align(..., line_ranges=...), "
@@ -259,6 +260,35 @@ def test_settings_come_from_pyproject_and_the_editor(tmp_path, pyproject, option
         uri = client.open(project / "pkg" / "m.py", TWO_GROUPS)
         result = apply_edits(TWO_GROUPS, client.format(uri))
         assert result == zorbel.align(TWO_GROUPS, fences=fenced)
+        assert client.messages() == []
+    finally:
+        client.kill()
+
+
+# Spacing that the styles treat differently: pep8 keeps the source's spaces
+# and pads only where one stands, grid re-spaces every token.
+STYLED = "x=1\nlong_name = f(a,b)\n"
+
+
+@pytest.mark.skipif(not HAS_STYLES, reason="this build of zorbel has one layout style only")
+@pytest.mark.parametrize(
+    "pyproject, options, style",
+    [
+        ('style = "grid"', None, "grid"),
+        ('style = "grid"', {"zorbel": {"style": "pep8"}}, "pep8"),
+        (None, {"zorbel.style": "grid"}, "grid"),
+        (None, None, "pep8"),
+    ],
+)
+def test_the_style_comes_from_pyproject_and_the_editor(tmp_path, pyproject, options, style):
+    assert zorbel.align(STYLED, style="grid") != zorbel.align(STYLED, style="pep8")
+    if pyproject is not None:
+        (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{pyproject}\n")
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path, options)
+        uri = client.open(tmp_path / "m.py", STYLED)
+        assert apply_edits(STYLED, client.format(uri)) == zorbel.align(STYLED, style=style)
         assert client.messages() == []
     finally:
         client.kill()
