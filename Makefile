@@ -24,8 +24,10 @@ install: $(PY)
 demo: install
 	$(VENV)/bin/zorbel --diff $(SAMPLE)
 
+# The standard-library corpora of 3.10, 3.12 and 3.13 (tests/test_align_corpus.py)
+# run here only, not in every interpreter target.
 test: install
-	$(PY) -m pytest -q
+	ZORBEL_CORPUS=1 $(PY) -m pytest -q
 
 # Throughput, memory and linearity figures: prints a table, writes
 # benchmarks/results.json and benchmarks/scaling.png.

@@ -126,6 +126,17 @@ def make_cases(texts: list[str]):
         for t in texts:
             reformat_buffer(t, True)
 
+    align = _zorbel.align
+    crlf_texts = [t.replace("\n", "\r\n") for t in texts]
+
+    def align_plain():
+        for t in texts:
+            align(t)
+
+    def align_crlf():
+        for t in crlf_texts:
+            align(t)
+
     def rl_plain():
         for lines in split_files:
             reformat_lines(lines)
@@ -155,6 +166,8 @@ def make_cases(texts: list[str]):
     cases = [
         ("reformat_buffer", "reformat_buffer", True, rb_plain),
         ("reformat_buffer_fenced", "reformat_buffer, add_fmt_tag", True, rb_fenced),
+        ("align", "align", True, align_plain),
+        ("align_crlf", "align, CR LF endings", True, align_crlf),
         ("reformat_lines", "reformat_lines (pre-split)", True, rl_plain),
         ("tokenize", "tokenize, every line", True, tokenize_lines),
         ("floor_encode_decode", "floor: encode + decode", False, encode_decode),

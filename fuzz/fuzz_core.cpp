@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 
 namespace {
@@ -112,6 +113,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(buffer == joined);
     require(out.size() >= lines.size());
+
+    // align reads lines as Python does and keeps each line's ending. On a
+    // text of line feeds only, ending in one, that is the buffer front end's
+    // reading; with every line feed made CR LF, each line comes back the
+    // same with CR LF.
+    if (text.find('\r') == std::string::npos) {
+        const std::string aligned = zorbel::align(text, add_fmt_tag);
+        if (text.empty() || text.back() == '\n') require(aligned == buffer);
+        std::string crlf;
+        for (const char c : text) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        std::string expected;
+        for (const char c : aligned) {
+            if (c == '\n') expected += '\r';
+            expected += c;
+        }
+        require(zorbel::align(crlf, add_fmt_tag) == expected);
+    } else {
+        zorbel::align(text, add_fmt_tag);
+    }
 
     for (const std::string& line : lines) check_line(z, line, in);
     return 0;

@@ -63,9 +63,9 @@ def test_module_doc():
     assert _zorbel.__doc__ == "A module that wraps PythonLineTokenizer using pybind11"
 
 
-def test_module_exports_only_the_class():
+def test_module_exports_the_class_and_align():
     public = [name for name in dir(_zorbel) if not name.startswith("_")]
-    assert public == ["PythonLineTokenizer"]
+    assert public == ["PythonLineTokenizer", "align"]
 
 
 def test_class_has_no_doc():

@@ -175,3 +175,29 @@ def test_the_safety_net_reads_the_bytes_as_python_does(tmp_path, monkeypatch):
     monkeypatch.setattr(aligning, "align_source", lambda text, **kw: text.replace("\r\r\n", "\r\n"))
     assert cli.main(["--workers", "1", "t.py"]) == 123
     assert target.read_bytes() == source
+
+
+@pytest.mark.parametrize("fences", [False, True])
+def test_on_line_feeds_align_is_the_class_grouper_over_the_standard_library(
+    tok, stdlib_sources, fences
+):
+    """On text of line feeds only, ending in one, align reads the lines the
+    class's reformat_buffer reads and runs the same grouper."""
+    checked = 0
+    for path, text in stdlib_sources:
+        if "\r" in text or not text.endswith("\n"):
+            continue
+        assert _zorbel.align(text, fences=fences) == tok.reformat_buffer(text, fences), path
+        checked += 1
+    assert checked > 100
+
+
+@pytest.mark.parametrize("ending", ["\r\n", "\r"])
+def test_black_fences_take_their_neighbours_endings(tmp_path, ending):
+    target = tmp_path / "t.py"
+    target.write_bytes(f"x = 1{ending}long_name = 22{ending}".encode())
+    result = run_zorbel("--fences", "--fence-style", "black", "t.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_bytes() == (
+        f"# fmt: off{ending}x         = 1{ending}long_name = 22{ending}# fmt: on{ending}".encode()
+    )

@@ -273,6 +273,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                 stdout.flush()
             if outcome.status == "changed":
                 report.note(("would reformat " if dry_run else "reformatted ") + outcome.path)
+                if outcome.note:
+                    report.note(f"note: {outcome.path} {outcome.note}")
             else:
                 report.detail(f"{outcome.path} already aligned")
     except KeyboardInterrupt:

@@ -14,8 +14,9 @@ from zorbel.source_io import (
     SourceError,
     decode_source,
     encode_source,
+    FileStamp,
     read_file,
-    write_file_atomically,
+    write_file,
 )
 
 STDIN_LABEL = "<stdin>"
@@ -36,6 +37,7 @@ class Outcome:
     message: str = ""  # the error line for a failure
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
+    note: str = ""  # how a changed file was written, when not as usual
 
 
 class AlignError(Exception):
@@ -83,7 +85,9 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
     return source.text, result, new_data
 
 
-def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
+def _process(
+    path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None
+) -> Outcome:
     label = STDIN_LABEL if path == "-" else path
     try:
         text, result, new_data = align_bytes(data, label, options)
@@ -109,9 +113,9 @@ def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
     if options.mode == "write":
         if path == "-":
             outcome.output = new_data
-        elif changed and write:
+        elif changed and stamp is not None:
             try:
-                write_file_atomically(path, new_data)
+                outcome.note = write_file(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
     return outcome
@@ -120,12 +124,12 @@ def _process(path: str, data: bytes, options: Options, write: bool) -> Outcome:
 def process_file(path: str, options: Options) -> Outcome:
     """Align one file in place (or check or diff it)."""
     try:
-        data = read_file(path)
+        data, stamp = read_file(path)
     except SourceError as exc:
         return Outcome(path, "failed", f"cannot format {path}: {exc}")
-    return _process(path, data, options, write=True)
+    return _process(path, data, options, stamp)
 
 
 def process_stdin(data: bytes, options: Options) -> Outcome:
     """Align the bytes read from standard input; the result is in `output`."""
-    return _process("-", data, options, write=False)
+    return _process("-", data, options)

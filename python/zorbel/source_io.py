@@ -4,16 +4,18 @@ A file is decoded with the encoding its byte order mark or coding cookie
 declares (UTF-8 otherwise); its line endings stay in the text, each line's
 own, as the aligner keeps them.  Writing encodes the text back and replaces
 the file atomically: the new bytes go to a temporary file in the same
-folder, which is then renamed over the original.
+folder, which gets the original's mode, owner and group and is then renamed
+over it; nothing is written when the file changed after it was read.
 """
 from __future__ import annotations
 
 import os
 import re
+import stat
 import tempfile
 import tokenize
 from dataclasses import dataclass
-from typing import Callable
+from typing import Callable, Optional, Tuple
 
 
 class SourceError(Exception):
@@ -79,30 +81,100 @@ def encode_source(text: str, like: DecodedSource) -> bytes:
         ) from exc
 
 
-def read_file(path: str) -> bytes:
+@dataclass(frozen=True)
+class FileStamp:
+    """What identifies the file that was read: where it lives, its size and
+    its modification time."""
+
+    device: int
+    inode: int
+    size: int
+    mtime_ns: int
+
+    @staticmethod
+    def of(info: os.stat_result) -> "FileStamp":
+        return FileStamp(info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns)
+
+
+def read_file(path: str) -> Tuple[bytes, FileStamp]:
+    """The file's bytes and the stamp of the file they were read from."""
     try:
         with open(path, "rb") as handle:
-            return handle.read()
+            data = handle.read()
+            return data, FileStamp.of(os.fstat(handle.fileno()))
     except OSError as exc:
         raise SourceError(f"cannot read: {exc.strerror or exc}") from exc
 
 
-def write_file_atomically(path: str, data: bytes) -> None:
-    """Replace `path` by `data` so that a reader sees either all or nothing.
+class _InPlace(Exception):
+    """The file cannot be replaced by a new one as it was; says why."""
 
-    The temporary file takes the permission bits of the file it replaces.
-    A symbolic link stays a link: the file it points to is replaced.
+
+def _check_unchanged(path: str, read: Optional[Tuple[bytes, FileStamp]]) -> os.stat_result:
+    """Raise SourceError unless `path` is still the file that was read.
+
+    The stamp catches an appended line, a truncation and a file replaced by
+    another; the content catches a same-size edit within one tick of the
+    file system's clock.
+    """
+    try:
+        info = os.stat(path)
+    except OSError as exc:
+        raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
+    if read is None:
+        return info
+    data, stamp = read
+    unchanged = FileStamp.of(info) == stamp
+    if unchanged:
+        try:
+            with open(path, "rb") as handle:
+                unchanged = handle.read() == data
+        except OSError:
+            unchanged = False
+    if not unchanged:
+        raise SourceError("the file changed while it was being aligned; nothing written")
+    return info
+
+
+def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] = None) -> str:
+    """Replace the file at `path` by `data`; returns a note, empty unless the
+    file was written in place.
+
+    `read` is what was read from the file and its stamp: when the file has
+    changed since, nothing is written (SourceError). A file the user could
+    not write is refused (SourceError), as it would be by an editor. Else
+    the file is replaced atomically (a temporary file in the same folder,
+    renamed over it) by a new file with the old one's mode, owner and group,
+    so that a reader sees either all or nothing. It is written in place when
+    that cannot be done as it was: a file with other hard links (which would
+    keep the old text), a file whose owner or group a new file cannot be
+    given, and a writable file in a folder where no new file can be made.
+    A symbolic link stays a link: the file it points to is written.
     """
     path = os.path.realpath(path)
-    folder = os.path.dirname(os.path.abspath(path))
+    info = _check_unchanged(path, read)
+    if not os.access(path, os.W_OK):
+        raise SourceError("the file is not writable for this user; nothing written")
     try:
-        mode = os.stat(path).st_mode & 0o7777
-    except OSError:
-        mode = None
+        if info.st_nlink > 1:
+            raise _InPlace(f"it has {info.st_nlink} hard links")
+        _replace(path, data, info, read)
+        return ""
+    except _InPlace as reason:
+        _write_in_place(path, data, read)
+        return f"written in place: {reason}"
+
+
+def _replace(
+    path: str, data: bytes, info: os.stat_result, read: Optional[Tuple[bytes, FileStamp]]
+) -> None:
+    folder = os.path.dirname(path)
     try:
         fd, temp_path = tempfile.mkstemp(
             dir=folder, prefix="." + os.path.basename(path) + ".", suffix=".tmp"
         )
+    except PermissionError:
+        raise _InPlace("its folder is not writable") from None
     except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
     try:
@@ -110,12 +182,34 @@ def write_file_atomically(path: str, data: bytes) -> None:
             handle.write(data)
             handle.flush()
             os.fsync(handle.fileno())
-        if mode is not None:
-            os.chmod(temp_path, mode)
+            made = os.fstat(handle.fileno())
+        if (made.st_uid, made.st_gid) != (info.st_uid, info.st_gid):
+            try:
+                os.chown(temp_path, info.st_uid, info.st_gid)
+            except PermissionError:
+                raise _InPlace("a new file cannot be given its owner and group") from None
+        # After chown, which may clear the set-user-ID and set-group-ID bits.
+        os.chmod(temp_path, stat.S_IMODE(info.st_mode))
+        _check_unchanged(path, read)
         os.replace(temp_path, path)
-    except OSError as exc:
+    except BaseException as exc:
         try:
             os.unlink(temp_path)
         except OSError:
             pass
+        if isinstance(exc, OSError):
+            raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
+        raise
+
+
+def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]]) -> None:
+    try:
+        with open(path, "r+b") as handle:
+            if read is not None and FileStamp.of(os.fstat(handle.fileno())) != read[1]:
+                raise SourceError("the file changed while it was being aligned; nothing written")
+            handle.write(data)
+            handle.truncate()
+            handle.flush()
+            os.fsync(handle.fileno())
+    except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc

@@ -3,7 +3,8 @@
 #include <array>
 
 #include "lexical/char_class.hpp"
-#include "lexical/string_scan.hpp"
+#include "lexical/string_prefix.hpp"
+#include "lexical/string_state.hpp"
 
 namespace zorbel::lexical {
 
@@ -11,22 +12,6 @@ namespace {
 
 bool is_hex_digit(unsigned char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// A string prefix that Python 3.10 accepts: r, u, b, f, br, rb, fr, rf in
-// any case.
-bool is_string_prefix(std::string_view name) {
-    auto lower = [](char c) { return static_cast<char>(c | 0x20); };
-    if (name.size() == 1) {
-        const char a = lower(name[0]);
-        return a == 'r' || a == 'u' || a == 'b' || a == 'f';
-    }
-    if (name.size() == 2) {
-        const char a = lower(name[0]);
-        const char b = lower(name[1]);
-        return (a == 'r' && (b == 'b' || b == 'f')) || (b == 'r' && (a == 'b' || a == 'f'));
-    }
-    return false;
 }
 
 // Digits with single underscores between them, from `i`.
@@ -102,7 +87,7 @@ std::size_t python_token_end(std::string_view line, std::size_t start) {
     const unsigned char c = static_cast<unsigned char>(line[start]);
     if (c == '#') return n;
     if (is_quote(c)) {
-        const std::size_t end = scan_string_end(line, start);
+        const std::size_t end = scan_literal_end(line, start);
         return end < n ? end : n;
     }
     if (is_name_start(c)) {
@@ -110,7 +95,7 @@ std::size_t python_token_end(std::string_view line, std::size_t start) {
         while (i < n && is_name_char(static_cast<unsigned char>(line[i]))) ++i;
         if (i < n && is_quote(static_cast<unsigned char>(line[i])) &&
             is_string_prefix(line.substr(start, i - start))) {
-            const std::size_t end = scan_string_end(line, i);
+            const std::size_t end = scan_literal_end(line, i);
             return end < n ? end : n;
         }
         return i;
@@ -122,21 +107,25 @@ std::size_t python_token_end(std::string_view line, std::size_t start) {
     return operator_end(line, start);
 }
 
-void python_token_joins(std::string_view line,
+bool python_token_joins(std::string_view line,
                         const std::string_view* tokens,
                         std::size_t count,
                         std::vector<std::uint32_t>& joins) {
     const std::size_t n = line.size();
+    // Only an f-string's replacement field can hold a spaced boundary inside
+    // one Python token; a line without braces needs only touching ones.
+    const bool braces = line.find('{') != std::string_view::npos;
+    bool spaced = false;
     // The Python token last read: [py_start, py_end). Python tokens are read
-    // lazily, from the start of the line, only as far as a touching boundary
-    // needs them.
+    // lazily, from the start of the line, only as far as a boundary needs them.
     std::size_t py_start = 0;
     std::size_t py_end = 0;
     for (std::size_t i = 1; i < count; ++i) {
         const std::size_t prev_end =
             static_cast<std::size_t>(tokens[i - 1].data() - line.data()) + tokens[i - 1].size();
         const std::size_t p = static_cast<std::size_t>(tokens[i].data() - line.data());
-        if (prev_end != p) continue;
+        const bool touching = prev_end == p;
+        if (!touching && !braces) continue;
         while (py_end <= p && py_end < n) {
             std::size_t s = py_end;
             while (s < n && is_space(static_cast<unsigned char>(line[s]))) ++s;
@@ -147,8 +136,15 @@ void python_token_joins(std::string_view line,
             py_start = s;
             py_end = python_token_end(line, s);
         }
-        if (py_start < p && p < py_end) joins.push_back(static_cast<std::uint32_t>(i));
+        if (py_start < p && p < py_end) {
+            if (touching) {
+                joins.push_back(static_cast<std::uint32_t>(i));
+            } else {
+                spaced = true;
+            }
+        }
     }
+    return spaced;
 }
 
 }  // namespace zorbel::lexical

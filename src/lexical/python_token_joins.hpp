@@ -11,7 +11,8 @@
 namespace zorbel::lexical {
 
 // Position just past the Python token that starts at `start` (not white
-// space) in `line`: a name, a string literal with any valid prefix, a
+// space) in `line`: a name, a string literal with any valid prefix (an
+// f-string with all its replacement fields), a
 // number, an operator, a comment or a single byte. Never beyond line.size().
 std::size_t python_token_end(std::string_view line, std::size_t start);
 
@@ -19,8 +20,11 @@ std::size_t python_token_end(std::string_view line, std::size_t start);
 // (as tokenize_views gives them); `line` starts outside any string. Appends to
 // `joins`, in ascending order, every index i >= 1 whose token touches token
 // i - 1 and continues the same Python token. Nothing is appended (and
-// nothing allocated) for a line without such a boundary.
-void python_token_joins(std::string_view line,
+// nothing allocated) for a line without such a boundary. Returns true when
+// some boundary inside one Python token is not touching (white space inside
+// an f-string that the tokens split, as in `f"{d["a b"]}"`): such a line
+// cannot be rebuilt from its tokens and must be copied through.
+bool python_token_joins(std::string_view line,
                         const std::string_view* tokens,
                         std::size_t count,
                         std::vector<std::uint32_t>& joins);

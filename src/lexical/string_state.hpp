@@ -1,20 +1,42 @@
 // String state across the lines of a source text: whether a line begins or
 // ends inside a string literal, and whether it ends in a line-continuation
-// backslash. Follows Python's rules: `#` outside a string starts a comment, a
-// quote outside a string (after any prefix or none) opens one, and inside a
-// string a backslash escapes the next byte, the line end included.
+// backslash. Follows Python's newest rules, of which older ones are a subset:
+// `#` outside a string starts a comment, a quote outside a string (after any
+// prefix or none) opens one, and inside a string a backslash escapes the next
+// byte, the line end included. In an f-string, `{{` and `}}` are text and `{`
+// opens a replacement field: an expression that may hold brackets, comments
+// and string literals of any quote (the f-string's own included), may span
+// lines, and may end in a format spec after a `:`, which may hold fields in
+// turn. So f-strings nest to any depth.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zorbel::lexical {
 
+// One open context, innermost last in StringState::open.
+struct StringFrame {
+    enum class Kind : std::uint8_t {
+        Text,   // the body of a string literal
+        Field,  // the expression of an f-string's replacement field
+        Spec,   // the format spec of a replacement field
+    };
+    Kind kind = Kind::Text;
+    char quote = 0;          // Text: the quote byte
+    bool triple = false;     // Text: triple-quoted
+    bool fstring = false;    // Text: an f-string, whose braces open fields
+    bool raw = false;        // Text: a raw string (no `\N{...}` escapes)
+    std::uint32_t brackets = 0;  // Field: brackets open inside the expression
+};
+
 // Where the scan stands between two lines.
 struct StringState {
-    char quote = 0;       // the open string's quote byte; 0 outside any string
-    bool triple = false;  // the open string is triple-quoted
+    std::vector<StringFrame> open;  // empty outside any string
 
-    bool inside() const { return quote != 0; }
+    bool inside() const { return !open.empty(); }
 };
 
 // What one line is, as far as strings and continuations go.
@@ -27,7 +49,13 @@ struct LineStrings {
 // Scans `line` (without its line feed; one final carriage return counts as
 // part of the line end) from `state` and leaves in `state` where the next
 // line begins. A one-quoted string that is neither closed nor continued by
-// a backslash ends with its line.
+// a backslash ends with its line; a replacement field goes on.
 LineStrings scan_line_strings(std::string_view line, StringState& state);
+
+// Position just past the string literal whose opening quote stands at
+// `quote` (its prefix, if any, before it), read by the same rules; a literal
+// that does not close on the line runs to its end, and a backslash as the
+// last byte can put the result at size() + 1.
+std::size_t scan_literal_end(std::string_view line, std::size_t quote);
 
 }  // namespace zorbel::lexical

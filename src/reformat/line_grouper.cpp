@@ -6,6 +6,7 @@
 #include "lexical/byte_search.hpp"
 #include "lexical/fmt_markers.hpp"
 #include "lexical/oneline_statement.hpp"
+#include "lexical/python_line_breaks.hpp"
 #include "lexical/python_token_joins.hpp"
 #include "lexical/tokenizer.hpp"
 #include "lexical/tokens_match.hpp"
@@ -22,11 +23,13 @@ std::string_view without_final_cr(std::string_view text) {
 }  // namespace
 
 void LineGrouper::add(std::string_view line, std::string_view ending) {
-    // A line that touches a string literal or a line continuation, or lies
-    // in a `# fmt: off` region, is copied through and ends the open group.
+    // A line that touches a string literal or a line continuation, holds a
+    // byte that Python reads as layout (a carriage return inside it, a form
+    // feed in its indentation), or lies in a `# fmt: off` region, is copied
+    // through and ends the open group.
     const lexical::LineStrings s = lexical::scan_line_strings(line, strings_);
     const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
-                          after_continuation_;
+                          after_continuation_ || lexical::python_layout_differs(line);
     after_continuation_ = s.ends_with_continuation;
 
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
@@ -123,10 +126,25 @@ void LineGrouper::close_group(std::size_t keep) {
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
         joins_.clear();
+        bool spaced = false;
         for (Member& m : group_) {
             m.join_first = joins_.size();
-            lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, joins_);
+            spaced = lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count,
+                                                 joins_) ||
+                     spaced;
             m.join_count = joins_.size() - m.join_first;
+        }
+        if (spaced) {
+            // A line whose tokens split a Python token at white space cannot
+            // be rebuilt: every line of the group is copied through alone.
+            for (const Member& m : group_) {
+                const layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first,
+                                             m.count, nullptr, 0, m.ending};
+                layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
+            }
+            tokens_.erase_front(keep);
+            group_.clear();
+            return;
         }
         block_.resize(n);
         for (std::size_t k = 0; k < n; ++k) {

@@ -1,0 +1,215 @@
+"""How the command writes a file: never over another's rights or edits.
+
+A file the user could not write is refused; a replaced file keeps its mode,
+owner and group; a file with other hard links, a file whose owner a new
+file cannot be given, and a writable file in a read-only folder are written
+in place; a file that changed after it was read is not written at all.
+
+Ownership and permissions mean nothing to root, so those cases run the
+command's entry function in a child process that has switched to an
+unprivileged user (created here when missing).
+"""
+from __future__ import annotations
+
+import os
+import pwd
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import pytest
+
+from zorbel import aligning, cli
+
+from cli_helpers import ALIGNED, SOURCE
+
+USER = "zorbel-writer"
+
+
+@pytest.fixture(scope="session")
+def writer():
+    """(uid, gid) of an unprivileged user."""
+    if os.geteuid() != 0:
+        return os.geteuid(), os.getegid()
+    try:
+        entry = pwd.getpwnam(USER)
+    except KeyError:
+        made = subprocess.run(
+            ["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER],
+            capture_output=True,
+            text=True,
+        )
+        if made.returncode != 0:
+            pytest.skip(f"cannot create an unprivileged user: {made.stderr.strip()}")
+        entry = pwd.getpwnam(USER)
+    return entry.pw_uid, entry.pw_gid
+
+
+@pytest.fixture
+def folder(writer):
+    """A folder the unprivileged user owns, outside root's private temp area."""
+    path = Path(tempfile.mkdtemp(prefix="zorbel-writes-"))
+    if os.geteuid() == 0:
+        os.chown(path, *writer)
+    yield path
+    path.chmod(0o755)
+    shutil.rmtree(path)
+
+
+def run(args, cwd, user=None):
+    """cli.main(args) in a child process, as `user` (uid, gid) when given;
+    returns the exit code and what the command wrote."""
+    out = tempfile.TemporaryFile()
+    sys.stdout.flush()
+    sys.stderr.flush()
+    pid = os.fork()
+    if pid == 0:  # pragma: no cover - the child
+        code = 99
+        try:
+            os.dup2(out.fileno(), 1)
+            os.dup2(out.fileno(), 2)
+            sys.stdout = open(1, "w", closefd=False)
+            sys.stderr = open(2, "w", closefd=False)
+            if user is not None and os.geteuid() == 0:
+                os.setgroups([])
+                os.setgid(user[1])
+                os.setuid(user[0])
+            os.chdir(cwd)
+            code = cli.main(["--workers", "1", *args])
+        except BaseException as exc:  # noqa: BLE001 - reported through the code
+            print(repr(exc), file=sys.stderr)
+        finally:
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(code)
+    _, status = os.waitpid(pid, 0)
+    out.seek(0)
+    return os.waitstatus_to_exitcode(status), out.read().decode()
+
+
+def need_root():
+    if os.geteuid() != 0:
+        pytest.skip("needs root to give files to another user")
+
+
+def make(path, owner, mode, text=SOURCE):
+    path.write_text(text)
+    if os.geteuid() == 0:
+        os.chown(path, *owner)
+    path.chmod(mode)
+    return path
+
+
+# --- rights -----------------------------------------------------------------
+
+
+def test_a_file_the_user_cannot_write_is_refused(folder, writer):
+    target = make(folder / "t.py", writer, 0o444)
+    before = target.stat()
+    code, out = run(["t.py"], folder, writer)
+    assert code == 123, out
+    assert "not writable" in out and "nothing written" in out
+    assert target.read_text() == SOURCE
+    assert target.stat().st_ino == before.st_ino
+    assert sorted(p.name for p in folder.iterdir()) == ["t.py"]
+
+
+@pytest.mark.parametrize("mode", [0o640, 0o604, 0o755])
+def test_root_keeps_the_owner_group_and_mode(folder, writer, mode):
+    need_root()
+    target = make(folder / "t.py", writer, mode)
+    code, out = run(["t.py"], folder)
+    assert code == 0, out
+    after = target.stat()
+    assert target.read_text() == ALIGNED
+    assert (after.st_uid, after.st_gid, stat.S_IMODE(after.st_mode)) == (*writer, mode)
+
+
+@pytest.mark.parametrize(
+    "arrange, note",
+    [
+        pytest.param("other owner", "written in place: a new file cannot be given its owner",
+                     id="a file owned by another user, writable by all"),
+        pytest.param("hard link", "written in place: it has 2 hard links", id="two hard links"),
+        pytest.param("read-only folder", "written in place: its folder is not writable",
+                     id="a writable file in a read-only folder"),
+    ],
+)
+def test_files_that_cannot_be_replaced_as_they_were_are_written_in_place(
+    folder, writer, arrange, note
+):
+    if arrange == "other owner":
+        need_root()
+        target = make(folder / "t.py", (0, 0), 0o666)
+    else:
+        target = make(folder / "t.py", writer, 0o644)
+    other = folder / "other_name.py"
+    if arrange == "hard link":
+        os.link(target, other)
+    before = target.stat()
+    if arrange == "read-only folder":
+        folder.chmod(0o555)
+    try:
+        code, out = run(["t.py"], folder, writer)
+    finally:
+        folder.chmod(0o755)
+    assert code == 0, out
+    assert note in out
+    after = target.stat()
+    assert target.read_text() == ALIGNED
+    assert (after.st_ino, after.st_uid, after.st_gid, after.st_mode) == (
+        before.st_ino, before.st_uid, before.st_gid, before.st_mode,
+    )
+    if arrange == "hard link":
+        assert other.read_text() == ALIGNED
+    assert not [p for p in folder.iterdir() if p.name.endswith(".tmp")]
+
+
+# --- edits while aligning -----------------------------------------------------
+
+
+def append_a_line(path):
+    with open(path, "a") as handle:
+        handle.write("z = 3\n")
+
+
+def same_size_same_time(path):
+    info = path.stat()
+    path.write_text(SOURCE.replace("x", "y"))
+    os.utime(path, ns=(info.st_atime_ns, info.st_mtime_ns))
+
+
+def replaced_by_another_file(path):
+    fresh = path.with_name("fresh.py")
+    fresh.write_text(SOURCE)
+    os.replace(fresh, path)
+
+
+def truncated(path):
+    path.write_text("")
+
+
+@pytest.mark.parametrize(
+    "edit", [append_a_line, same_size_same_time, replaced_by_another_file, truncated]
+)
+def test_a_file_edited_while_it_is_aligned_is_not_written(tmp_path, monkeypatch, edit):
+    target = tmp_path / "t.py"
+    target.write_text(SOURCE)
+    real = aligning.align_source
+
+    def align_while_someone_edits(text, **kwargs):
+        edit(target)
+        return real(text, **kwargs)
+
+    monkeypatch.setattr(aligning, "align_source", align_while_someone_edits)
+    code, out = run(["t.py"], tmp_path)
+    assert code == 123, out
+    assert "changed while it was being aligned; nothing written" in out
+    expected = tmp_path / "expected.py"
+    expected.write_text(SOURCE)
+    edit(expected)
+    assert target.read_bytes() == expected.read_bytes()
+    assert not [p for p in tmp_path.iterdir() if p.name.endswith(".tmp")]
