@@ -113,6 +113,7 @@ def make_cases(texts: list[str]):
     z = _zorbel.PythonLineTokenizer()
     reformat_buffer = z.reformat_buffer
     reformat_lines = z.reformat_lines
+    align = _zorbel.align
     tok = z.tokenize
     split_files = [t[:-1].split("\n") if t.endswith("\n") else t.split("\n") for t in texts]
     all_lines = [line for lines in split_files for line in lines]
@@ -126,12 +127,15 @@ def make_cases(texts: list[str]):
         for t in texts:
             reformat_buffer(t, True)
 
-    align = _zorbel.align
     crlf_texts = [t.replace("\n", "\r\n") for t in texts]
 
-    def align_plain():
+    def align_pep8():
         for t in texts:
             align(t)
+
+    def align_grid():
+        for t in texts:
+            align(t, style="grid")
 
     def align_crlf():
         for t in crlf_texts:
@@ -166,8 +170,9 @@ def make_cases(texts: list[str]):
     cases = [
         ("reformat_buffer", "reformat_buffer", True, rb_plain),
         ("reformat_buffer_fenced", "reformat_buffer, add_fmt_tag", True, rb_fenced),
-        ("align", "align", True, align_plain),
-        ("align_crlf", "align, CR LF endings", True, align_crlf),
+        ("align_pep8", "align, pep8 style", True, align_pep8),
+        ("align_grid", "align, grid style", True, align_grid),
+        ("align_crlf", "align, pep8 style, CR LF endings", True, align_crlf),
         ("reformat_lines", "reformat_lines (pre-split)", True, rl_plain),
         ("tokenize", "tokenize, every line", True, tokenize_lines),
         ("floor_encode_decode", "floor: encode + decode", False, encode_decode),
@@ -352,6 +357,9 @@ def report(res: dict) -> str:
                                               ("mb_per_s", "vs_tokenize", "peak", "linear"))))
     out.append("         on the Latin-1 buffer: peak <= 6 x: {}  linearity <= 110: {}".format(
         *("yes" if t[k] else "NO" for k in ("peak_latin1", "linear_latin1"))))
+    pep8_ratio = files["reformat_buffer"]["median_s"] / files["align_pep8"]["median_s"]
+    out.append(f"         align in the pep8 style at {pep8_ratio:.2f} x reformat_buffer's "
+               f"throughput (>= 2/3): {'yes' if t['pep8_vs_reformat_buffer'] else 'NO'}")
     if res["stdlib_tokenize_errors"]:
         out.append(f"(the tokenize module stopped early on {res['stdlib_tokenize_errors']} files)")
     return "\n".join(out)
@@ -431,6 +439,7 @@ def main() -> None:
             "linear": linearity["ratio"] <= 110,
             "peak_latin1": peak_latin1["peak_multiple"] <= 6,
             "linear_latin1": linearity_latin1["ratio"] <= 110,
+            "pep8_vs_reformat_buffer": files["align_pep8"]["median_s"] <= 1.5 * rb["median_s"],
         },
     }
     res["plot"] = str(args.plot) if plot(scaling, scaling_latin1, args.plot) else None

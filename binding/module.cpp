@@ -8,19 +8,34 @@
 namespace py = pybind11;
 using zorbel::PythonLineTokenizer;
 
+namespace {
+
+zorbel::Style style_named(const std::string& name, bool fences) {
+    if (name == "pep8") return zorbel::pep8_style(fences);
+    if (name == "grid") return zorbel::grid_style(fences);
+    throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
+}
+
+}  // namespace
+
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
 
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](std::string_view code, bool fences) { return zorbel::align(code, fences); },
+        [](std::string_view code, bool fences, const std::string& style) {
+            return zorbel::align(code, style_named(style, fences));
+        },
         "Align the similar lines of a Python source text into columns.\n\n"
-        "Lines end where Python ends them (CR LF, CR or LF), and every line comes back "
-        "with its own ending; a fence line added next to a line takes that line's "
-        "ending. With fences=True every aligned block is enclosed in fmt: off / "
-        "fmt: on comment lines. The result is not checked to be the same program.",
-        py::arg("code"), py::kw_only(), py::arg("fences") = false);
+        "style 'pep8' keeps the source's spacing, pads only where a space stands and "
+        "copies every other line byte for byte; style 'grid' lays aligned lines out as "
+        "PythonLineTokenizer.reformat_buffer does. Lines end where Python ends them "
+        "(CR LF, CR or LF), and every line comes back with its own ending; a fence line "
+        "added next to a line takes that line's ending. With fences=True every aligned "
+        "block is enclosed in fmt: off / fmt: on comment lines. The result is not "
+        "checked to be the same program.",
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8");
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

@@ -3,9 +3,9 @@ host = "localhost"
 port_name = "http"
 user = "admin"
 
-width = 640
-height = 480
-max_depth = 16
+width = 640  # pixels
+height = 480  # pixels
+max_depth = 16  # levels
 
 COLORS = {
     "red": (255, 0, 0),
@@ -13,8 +13,20 @@ COLORS = {
     "dark_blue": (0, 0, 139),
 }
 
+LABELS = {
+    "café": "coffee",
+    "中文": "Chinese",
+    "x": "unknown",
+}
+
 
 def area(width, height=1):
     if width < 0: return 0
     total = width * height
     return total
+
+
+def connect():
+    primary = open_pool(host, size=4)
+    fallback = open_pool(port_name, size=16)
+    return primary, fallback

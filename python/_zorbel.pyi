@@ -27,5 +27,5 @@ class PythonLineTokenizer:
     ) -> list[str]:
         """Reformat a list of lines, aligning lines of the same shape into columns."""
 
-def align(code: str, *, fences: bool = False) -> str:
+def align(code: str, *, fences: bool = False, style: str = "pep8") -> str:
     """Align the similar lines of a Python source text into columns."""

@@ -83,3 +83,21 @@ def check_file(path):
             if again != output:
                 problems.append(("idempotent", True) + first_difference(output, again))
     return problems
+
+
+def heavy_corpus_target():
+    """True in the plain CPython 3.10 target, where the checks over the whole
+    corpus run; the other targets (PyPy, 3.11-3.13, the unsigned-char and the
+    ASan builds) run them on a sample of it, to keep CI's time in bounds.
+    ZORBEL_HEAVY_CORPUS=1 or 0 forces the choice."""
+    import platform
+
+    forced = os.environ.get("ZORBEL_HEAVY_CORPUS")
+    if forced is not None:
+        return forced == "1"
+    return (
+        platform.python_implementation() == "CPython"
+        and sys.version_info[:2] == (3, 10)
+        and "asan" not in os.environ.get("LD_PRELOAD", "")
+        and not sys.prefix.rstrip("/").endswith("-unsigned")
+    )

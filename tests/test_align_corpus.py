@@ -26,7 +26,7 @@ from zorbel.source_io import SourceError, decode_source, encode_source
 HERE = Path(__file__).resolve().parent
 FIND_PYTHON = HERE.parent / "scripts" / "find-python.sh"
 
-STYLES = ("grid",)
+STYLES = ("grid", "pep8")
 
 # (interpreter version, part of its standard library)
 CORPORA = [("3.10", "lib"), ("3.12", "lib"), ("3.13", "lib"), ("3.13", "test")]
@@ -64,9 +64,8 @@ def corpus_files(python, part):
 
 
 def align_file(data, style, fences):
-    assert style == "grid"
     source = decode_source(data)
-    return encode_source(zorbel.align(source.text, fences=fences), source)
+    return encode_source(zorbel.align(source.text, fences=fences, style=style), source)
 
 
 @pytest.mark.parametrize("style", STYLES)

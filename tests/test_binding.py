@@ -63,9 +63,10 @@ def test_module_doc():
     assert _zorbel.__doc__ == "A module that wraps PythonLineTokenizer using pybind11"
 
 
-def test_module_exports_the_class_and_align():
+def test_module_exports_the_class_and_the_align_function():
     public = [name for name in dir(_zorbel) if not name.startswith("_")]
     assert public == ["PythonLineTokenizer", "align"]
+    assert callable(_zorbel.align) and not isinstance(_zorbel.align, type)
 
 
 def test_class_has_no_doc():

@@ -10,8 +10,11 @@ import pytest
 
 from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
 
+MODULE_OFF = "#             fmt: off"
+MODULE_ON = "#             fmt: on"
 DICT_SOURCE = 'COLORS = {\n    "red": 1,\n    "dark_blue": 22,\n}\n'
-DICT_ALIGNED = 'COLORS = {\n    "red"      : 1 ,\n    "dark_blue": 22,\n}\n'
+DICT_ALIGNED = 'COLORS = {\n    "red":       1,\n    "dark_blue": 22,\n}\n'
+DICT_GRID = 'COLORS = {\n    "red"      : 1 ,\n    "dark_blue": 22,\n}\n'
 
 
 def snapshot(path: Path):
@@ -22,7 +25,12 @@ def snapshot(path: Path):
 # --- rewriting in place -----------------------------------------------------
 
 
-def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(tmp_path):
+@pytest.mark.parametrize(
+    "style_args, dict_aligned", [([], DICT_ALIGNED), (["--style", "grid"], DICT_GRID)]
+)
+def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(
+    tmp_path, style_args, dict_aligned
+):
     (tmp_path / "pkg").mkdir()
     changed = tmp_path / "pkg" / "a.py"
     stubs = tmp_path / "pkg" / "b.pyi"
@@ -34,11 +42,11 @@ def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(tmp_path)
     other.write_text(SOURCE)
     before_same = snapshot(same)
 
-    result = run_zorbel("pkg", cwd=tmp_path)
+    result = run_zorbel(*style_args, "pkg", cwd=tmp_path)
 
     assert result.returncode == 0, result.stderr
     assert changed.read_text() == ALIGNED
-    assert stubs.read_text() == DICT_ALIGNED
+    assert stubs.read_text() == dict_aligned
     assert snapshot(same) == before_same  # not even rewritten
     assert other.read_text() == SOURCE
     err = result.stderr.decode().splitlines()
@@ -291,6 +299,44 @@ def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
     assert ALIGNED in text
 
 
+STYLE_SOURCE = "x = foo(a, b=1)\nyyy = foo(aa, b=22)\n"
+STYLE_PEP8 = "x   = foo(a,  b=1)\nyyy = foo(aa, b=22)\n"
+STYLE_GRID = "x   = foo(a , b = 1 )\nyyy = foo(aa, b = 22)\n"
+
+
+@pytest.mark.parametrize(
+    "table, flags, expected",
+    [
+        ("", [], STYLE_PEP8),
+        ("style = 'grid'", [], STYLE_GRID),
+        ("style = 'grid'", ["--style", "pep8"], STYLE_PEP8),
+        ("style = 'pep8'", ["--style", "grid"], STYLE_GRID),
+        ("style = 'pep8'", ["--fences"], f"{MODULE_OFF}\n{STYLE_PEP8}{MODULE_ON}\n"),
+    ],
+)
+def test_style_from_pyproject_and_command_line_and_check_passes_after_a_run(
+    tmp_path, table, flags, expected
+):
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{table}\n")
+    target = tmp_path / "m.py"
+    target.write_text(STYLE_SOURCE)
+    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == expected
+    check = run_zorbel("--check", *flags, "m.py", cwd=tmp_path)
+    assert check.returncode == 0, check.stderr
+
+
+def test_check_passes_after_a_grid_run_on_a_file_the_module_regroups(tmp_path):
+    # One pass of the module aligns the first two lines; the padded first
+    # line then reaches the third, which a second pass would pull in.
+    target = tmp_path / "m.py"
+    target.write_text("x = 1\nyyyyyyyyyy = 2\nzz = 33333333333\n")
+    assert run_zorbel("--style", "grid", "m.py", cwd=tmp_path).returncode == 0
+    assert target.read_text() == "x          = 1\nyyyyyyyyyy = 2\nzz         = 33333333333\n"
+    assert run_zorbel("--style", "grid", "--check", "m.py", cwd=tmp_path).returncode == 0
+
+
 @pytest.mark.parametrize(
     "table, flags, opening",
     [
@@ -309,10 +355,12 @@ def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, ope
 
 
 def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
-    # The aligner fences a one-line compound statement even without --fences.
+    # The grid style fences a one-line compound statement even without --fences.
     source = "def f(x):\n    if x: return 1\n    return 2\n"
     (tmp_path / "a.py").write_text(source)
-    result = run_zorbel("--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode())
+    result = run_zorbel(
+        "--style", "grid", "--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode()
+    )
     assert result.stdout.decode() == (
         "def f(x):\n    # fmt: off\n    if x: return 1\n    # fmt: on\n    return 2\n"
     )
@@ -323,6 +371,8 @@ def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
     [
         ("fences = 'yes'", "fences must be a bool"),
         ("fence-style = 'ruff'", "fence-style must be one of"),
+        ("style = 'wide'", "style must be one of pep8, grid"),
+        ("style = 1", "style must be one of"),
         ("colour = true", "unknown key 'colour'"),
         ("exclude = '('", "invalid regular expression for exclude"),
         ("fences = [", "cannot parse"),

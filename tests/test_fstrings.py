@@ -26,7 +26,7 @@ pytestmark = pytest.mark.skipif(
     reason="f-strings that reuse their quotes, nest and span lines parse only on Python 3.12+",
 )
 
-STYLES = ("grid",)
+STYLES = ("grid", "pep8")
 
 
 def fstring_texts(source):
@@ -52,8 +52,7 @@ def fstring_texts(source):
 
 
 def align(text, style, fences):
-    assert style == "grid"
-    return zorbel.align(text, fences=fences)
+    return zorbel.align(text, fences=fences, style=style)
 
 
 MULTILINE_FIELD = 's = f"{fn(\n    a = 1,\n    bb = 2,\n)}"\nx = 1\nlong_name = 22\n'
@@ -131,8 +130,9 @@ def test_the_command_under_fast_changes_no_f_string(tmp_path, text, expected):
     assert target.read_text() == expected
 
 
+@pytest.mark.parametrize("style", STYLES)
 @pytest.mark.parametrize("fences", [False, True])
-def test_no_f_string_of_the_standard_library_changes(stdlib_sources, fences):
+def test_no_f_string_of_the_standard_library_changes(stdlib_sources, style, fences):
     """Real code: every f-string of this interpreter's standard library keeps
     its exact text."""
     checked = 0
@@ -145,6 +145,6 @@ def test_no_f_string_of_the_standard_library_changes(stdlib_sources, fences):
             continue
         if not before:
             continue
-        assert fstring_texts(_zorbel.align(text, fences=fences)) == before, path
+        assert fstring_texts(_zorbel.align(text, fences=fences, style=style)) == before, path
         checked += 1
     assert checked > 50

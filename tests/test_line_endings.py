@@ -21,6 +21,8 @@ from cli_helpers import run_zorbel
 OFF = "#             fmt: off"
 ON = "#             fmt: on"
 
+STYLES = ("pep8", "grid")
+
 # A line and its ending, as Python splits source.
 LINE = re.compile(r"([^\r\n]*)(\r\n|\r|\n|\Z)")
 
@@ -74,9 +76,13 @@ def lines_and_endings(text):
         pytest.param("\r\n", False, "\r\n", id="one empty CR LF line"),
     ],
 )
-def test_each_line_keeps_its_ending(text, fences, expected):
-    assert _zorbel.align(text, fences=fences) == expected
-    assert zorbel.align(text, fences=fences) == expected
+@pytest.mark.parametrize("style", STYLES)
+def test_each_line_keeps_its_ending(text, fences, expected, style):
+    if style == "pep8" and OFF in expected and not fences:
+        # The pep8 style copies a lone one-line statement as it stands.
+        expected = text
+    assert _zorbel.align(text, fences=fences, style=style) == expected
+    assert zorbel.align(text, fences=fences, style=style) == expected
 
 
 def test_align_is_a_module_function_with_keyword_only_fences():
@@ -91,10 +97,11 @@ def test_the_class_keeps_its_line_feed_model(tok):
     assert tok.reformat_buffer("x = 1\r\nlong_name = 22") == "x         = 1\nlong_name = 22\n"
 
 
+@pytest.mark.parametrize("style", STYLES)
 @pytest.mark.parametrize("ending", ["\r\n", "\r"])
 @pytest.mark.parametrize("fences", [False, True])
 def test_other_endings_align_as_line_feeds_do_over_the_standard_library(
-    stdlib_sources, ending, fences
+    stdlib_sources, ending, fences, style
 ):
     """Real code nobody here wrote: the same file with every line feed turned
     into another ending aligns to the same lines with that ending."""
@@ -102,13 +109,14 @@ def test_other_endings_align_as_line_feeds_do_over_the_standard_library(
     for path, text in stdlib_sources:
         if "\r" in text:
             continue
-        expected = _zorbel.align(text, fences=fences).replace("\n", ending)
-        assert _zorbel.align(text.replace("\n", ending), fences=fences) == expected, path
+        expected = _zorbel.align(text, fences=fences, style=style).replace("\n", ending)
+        assert _zorbel.align(text.replace("\n", ending), fences=fences, style=style) == expected, path
         checked += 1
     assert checked > 100
 
 
-def test_mixed_endings_come_back_line_by_line_over_the_standard_library(stdlib_sources):
+@pytest.mark.parametrize("style", STYLES)
+def test_mixed_endings_come_back_line_by_line_over_the_standard_library(stdlib_sources, style):
     """Every output line has the ending of its source line: endings chosen
     per line (LF, CR, CR LF in turn, so that no CR meets the LF of an empty
     line after it) come back in the same order."""
@@ -120,8 +128,8 @@ def test_mixed_endings_come_back_line_by_line_over_the_standard_library(stdlib_s
         lines = text.split("\n")
         last = lines.pop()
         mixed = "".join(line + endings[i % 3] for i, line in enumerate(lines)) + last
-        plain = _zorbel.align(text)
-        result = _zorbel.align(mixed)
+        plain = _zorbel.align(text, style=style)
+        result = _zorbel.align(mixed, style=style)
         got = lines_and_endings(result)
         assert [body for body, _ in got] == [body for body, _ in lines_and_endings(plain)], path
         if len(got) == len(lines) + (1 if last else 0):  # no fence lines were added
@@ -187,7 +195,9 @@ def test_on_line_feeds_align_is_the_class_grouper_over_the_standard_library(
     for path, text in stdlib_sources:
         if "\r" in text or not text.endswith("\n"):
             continue
-        assert _zorbel.align(text, fences=fences) == tok.reformat_buffer(text, fences), path
+        assert _zorbel.align(text, fences=fences, style="grid") == tok.reformat_buffer(
+            text, fences
+        ), path
         checked += 1
     assert checked > 100
 

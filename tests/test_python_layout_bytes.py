@@ -9,6 +9,7 @@ statement into or out of a block or joins two lines into one.
 from __future__ import annotations
 
 import ast
+import re
 
 import pytest
 
@@ -43,10 +44,15 @@ def same_program(a, b):
 
 @pytest.mark.parametrize("text, expected", CASES)
 @pytest.mark.parametrize("fences", [False, True])
-def test_form_feed_lines_are_copied_through(text, expected, fences):
-    result = zorbel.align(text, fences=fences)
-    if not fences:
+@pytest.mark.parametrize("style", ["grid", "pep8"])
+def test_form_feed_lines_are_copied_through(text, expected, fences, style):
+    result = zorbel.align(text, fences=fences, style=style)
+    if style == "grid" and not fences:
         assert result == expected
+    # A page-break line comes back as it stands, ending included.
+    for line in re.findall(r"[^\r\n]*(?:\r\n|\r|\n)", text):
+        if line.strip(" \t\r\n") == "\f":
+            assert line in result
     assert same_program(result, text)
     for line in text.splitlines(keepends=True):
         if "\f" in line:

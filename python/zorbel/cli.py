@@ -17,7 +17,7 @@ from zorbel import __version__
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.discovery import DEFAULT_EXCLUDES, compile_pattern, discover
-from zorbel.fences import FENCE_STYLES
+from zorbel.mode import SETTINGS, SETTINGS_BY_NAME, Mode
 from zorbel.processing import Options, Outcome, process_file, process_stdin
 
 EXIT_OK = 0
@@ -53,7 +53,7 @@ def build_parser() -> argparse.ArgumentParser:
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
-            "pyproject.toml (fences, fence-style, exclude, extend-exclude); "
+            "pyproject.toml (style, fences, fence-style, exclude, extend-exclude); "
             "command-line options win. Exit codes: 0 done, 1 --check found "
             "files to change, 2 bad usage, 123 a file could not be aligned."
         ),
@@ -81,38 +81,36 @@ def build_parser() -> argparse.ArgumentParser:
         default=False,
         help="colour the output of --diff (default: no colour)",
     )
-    parser.add_argument(
-        "--fences",
-        action=argparse.BooleanOptionalAction,
-        default=None,
-        help="fence aligned blocks with fmt: off/on comments so that formatters keep them",
-    )
-    parser.add_argument(
-        "--fence-style",
-        choices=FENCE_STYLES,
-        default=None,
-        help="'module' (default) keeps zorbel's own fence lines, which ruff honours; "
-        "'black' writes them as '# fmt: off' / '# fmt: on', which Black needs",
-    )
+    for setting in SETTINGS:
+        if setting.name in ("exclude", "extend_exclude"):
+            continue
+        if setting.kind is bool:
+            parser.add_argument(
+                "--" + setting.key,
+                dest=setting.name,
+                action=argparse.BooleanOptionalAction,
+                default=None,
+                help=setting.help,
+            )
+        else:
+            parser.add_argument(
+                "--" + setting.key,
+                dest=setting.name,
+                choices=setting.choices,
+                default=None,
+                help=setting.help,
+            )
     parser.add_argument(
         "--fast",
         action=argparse.BooleanOptionalAction,
         default=False,
         help="skip the check that the result is the same program (default: --no-fast)",
     )
-    parser.add_argument(
-        "--exclude",
-        metavar="REGEX",
-        default=None,
-        help="regular expression for paths to skip when searching directories; "
-        "replaces the default, which skips hidden, build and virtual-environment folders",
-    )
-    parser.add_argument(
-        "--extend-exclude",
-        metavar="REGEX",
-        default=None,
-        help="regular expression for further paths to skip, on top of --exclude",
-    )
+    for name in ("exclude", "extend_exclude"):
+        setting = SETTINGS_BY_NAME[name]
+        parser.add_argument(
+            "--" + setting.key, dest=name, metavar="REGEX", default=None, help=setting.help
+        )
     parser.add_argument(
         "-W",
         "--workers",
@@ -217,20 +215,24 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         def setting(name: str, default: Any) -> Any:
             # An option given on the command line wins over pyproject.toml.
             given = getattr(args, name)
-            return given if given is not None else settings.get(name, default)
+            if given is not None:
+                return SETTINGS_BY_NAME[name].convert(given)
+            return settings.get(name, default)
 
         exclude_text = setting("exclude", DEFAULT_EXCLUDES)
         extend_text = setting("extend_exclude", None)
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
+        layout = Mode(**{
+            name: setting(name, SETTINGS_BY_NAME[name].default)
+            for name in ("style", "fences", "fence_style")
+        })
     except (ConfigError, ValueError) as exc:
         report.error(str(exc))
         return EXIT_USAGE
 
-    fences = bool(setting("fences", False))
-    fence_style = str(setting("fence_style", "module"))
     mode = "diff" if args.diff else "check" if args.check else "write"
-    options = Options(mode=mode, fences=fences, fence_style=fence_style, fast=args.fast)
+    options = Options(mode=mode, layout=layout, fast=args.fast)
 
     found = discover(args.src, exclude, extend)
     for folder in found.empty_dirs:

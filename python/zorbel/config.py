@@ -7,27 +7,22 @@ from __future__ import annotations
 
 import os
 import sys
-from typing import Any, Dict, Iterable, Optional, Tuple
+from typing import Any, Dict, Iterable, Optional
 
 if sys.version_info >= (3, 11):
     import tomllib
 else:
     import tomli as tomllib
 
-from zorbel.fences import FENCE_STYLES
+from zorbel.mode import SETTINGS_BY_KEY
 
 
 class ConfigError(Exception):
     """A pyproject.toml that cannot be read or holds a bad setting."""
 
 
-# key in [tool.zorbel] -> (attribute name, expected type)
-KEYS: Dict[str, Tuple[str, type]] = {
-    "fences": ("fences", bool),
-    "fence-style": ("fence_style", str),
-    "exclude": ("exclude", str),
-    "extend-exclude": ("extend_exclude", str),
-}
+# key in [tool.zorbel] -> attribute name
+KEYS: Dict[str, str] = {key: setting.name for key, setting in SETTINGS_BY_KEY.items()}
 
 
 def common_base(paths: Iterable[str]) -> str:
@@ -90,16 +85,8 @@ def read_config(path: str) -> Dict[str, Any]:
         if key not in KEYS:
             known = ", ".join(sorted(KEYS))
             raise ConfigError(f"{path}: unknown key {key!r} in [tool.zorbel] (known: {known})")
-        name, expected = KEYS[key]
-        if not isinstance(value, expected):
-            raise ConfigError(
-                f"{path}: [tool.zorbel] {key} must be a {expected.__name__}, "
-                f"not {type(value).__name__}"
-            )
-        settings[name] = value
-    style = settings.get("fence_style")
-    if style is not None and style not in FENCE_STYLES:
-        raise ConfigError(
-            f"{path}: [tool.zorbel] fence-style must be one of {', '.join(FENCE_STYLES)}"
-        )
+        try:
+            settings[KEYS[key]] = SETTINGS_BY_KEY[key].convert(value)
+        except ValueError as exc:
+            raise ConfigError(f"{path}: [tool.zorbel] {exc}") from None
     return settings

@@ -10,6 +10,7 @@ from typing import Optional, Tuple
 
 from zorbel import aligning, safety
 from zorbel.diffing import unified_diff
+from zorbel.mode import Mode
 from zorbel.source_io import (
     SourceError,
     decode_source,
@@ -25,8 +26,7 @@ STDIN_LABEL = "<stdin>"
 @dataclass(frozen=True)
 class Options:
     mode: str  # "write", "check" or "diff"
-    fences: bool = False
-    fence_style: str = "module"
+    layout: Mode = Mode()
     fast: bool = False
 
 
@@ -50,9 +50,7 @@ def align_text(text: str, options: Options) -> str:
     Raises AlignError when the aligner fails.
     """
     try:
-        return aligning.align_source(
-            text, fences=options.fences, fence_style=options.fence_style
-        )
+        return aligning.align_source(text, mode=options.layout)
     except Exception as exc:  # the extension reports bad bytes as exceptions
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
 

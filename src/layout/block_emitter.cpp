@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "layout/column_fill.hpp"
-#include "layout/fence.hpp"
-#include "layout/token_spacing.hpp"
+#include "layout/display_width.hpp"
+#include "layout/token_gaps.hpp"
 #include "layout/trim.hpp"
 #include "lexical/oneline_statement.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
@@ -13,66 +13,57 @@ namespace zorbel::layout {
 
 namespace {
 
-// A lone line is copied through without its trailing white space; a
-// one-line compound statement is fenced whatever `add_fmt_tag` says.
-void emit_lone_line(const BlockLine& r, LineSink& out) {
-    const std::string_view text = rtrim_view(r.text);
-    if (lexical::is_oneline_statement(r.tokens, r.token_count)) {
-        out.line(r.indent, kFenceOff, r.ending);
+// A lone line is copied through: byte for byte, or without its trailing
+// white space, as the style says; a one-line compound statement is fenced
+// when the style fences those.
+void emit_lone_line(const BlockLine& r, const Style& style, LineSink& out) {
+    const std::string_view text = style.copy_unaligned_lines ? r.text : rtrim_view(r.text);
+    if (style.fence_oneline_statements && lexical::is_oneline_statement(r.tokens, r.token_count)) {
+        out.line(r.indent, style.fence_off, r.ending);
         out.line(text, {}, r.ending);
-        out.line(r.indent, kFenceOn, r.ending);
+        out.line(r.indent, style.fence_on, r.ending);
     } else {
         out.line(text, {}, r.ending);
     }
 }
 
-// Every line is rebuilt from its spaced tokens, each column filled after
-// its text to the width of the column's widest entry, under the first
-// line's indentation.
-void emit_aligned_block(const BlockLine* lines, std::size_t n, bool add_fmt_tag, LineSink& out,
+// Every line is rebuilt from its tokens and the gaps the style gives them,
+// under the first line's indentation. A gap that every line may pad is a
+// column boundary; the others are welded, block-wide, into one cell. Each
+// cell but the last is filled after its text to its column's width.
+void emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                         BlockScratch& s) {
     std::size_t total = 0;
     std::size_t columns = 0;
-    bool any_joins = false;
     for (std::size_t k = 0; k < n; ++k) {
         total += lines[k].token_count;
         columns = std::max(columns, lines[k].token_count);
-        any_joins = any_joins || lines[k].join_count != 0;
     }
 
-    // The spaced tokens of all lines, one after the other.
+    // The tokens and gaps of all lines, one after the other.
     s.tokens.resize(total);
     s.space.resize(total);
+    s.paddable.resize(total);
+    s.merged.assign(columns, 0);
     std::size_t base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const BlockLine& line = lines[k];
         std::copy(line.tokens, line.tokens + line.token_count, s.tokens.begin() + base);
-        token_delimiters(line.tokens, line.token_count, s.space.data() + base);
-        base += line.token_count;
-    }
-
-    // Tokens that continue one Python token (`0` `x1F`, `rb` `'y'`, `**`
-    // `=`) stay touching: such a token loses its delimiter, and since no
-    // fill may go inside a Python token, a column boundary that falls inside
-    // one in any line is dropped for the whole block.
-    s.merged.assign(columns, 0);
-    if (any_joins) {
-        base = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const BlockLine& line = lines[k];
-            for (std::size_t j = 0; j < line.join_count; ++j) {
-                const std::size_t i = line.joins[j];
-                if (i < columns) s.merged[i] = 1;
-                if (i >= line.token_count) continue;
-                if (s.space[base + i] != 0) {
-                    s.space[base + i] = 0;
-                } else if (!s.tokens[base + i].empty() && s.tokens[base + i][0] == ' ') {
+        token_gaps(style, line, s.space.data() + base, s.paddable.data() + base, s.work);
+        for (std::size_t i = 0; i < line.token_count; ++i) {
+            if (s.paddable[base + i] == 0) {
+                s.merged[i] = 1;
+                // A token handed over with its delimiter (emit_block) loses it
+                // where it must touch.
+                if (s.space[base + i] == 0 && !s.tokens[base + i].empty() &&
+                    s.tokens[base + i][0] == ' ' && style.spacing == Spacing::Rebuilt) {
                     s.tokens[base + i].remove_prefix(1);
                 }
             }
-            base += line.token_count;
         }
+        base += line.token_count;
     }
+    if (columns > 0) s.merged[0] = 0;
     s.column_of.resize(columns);
     for (std::size_t i = 0; i < columns; ++i) {
         s.column_of[i] = i == 0 ? 0 : s.column_of[i - 1] + (s.merged[i] != 0 ? 0 : 1);
@@ -81,14 +72,21 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, bool add_fmt_tag,
         return token_count == 0 ? 0 : s.column_of[token_count - 1] + 1;
     };
 
-    // Column widths: the widest spaced entry of each column, delimiter included.
+    // A block without a column boundary has nothing to align: under a style
+    // that copies unaligned lines, it is copied as it stands.
+    if (style.copy_unaligned_lines && column_count(columns) <= 1) {
+        for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
+        return;
+    }
+
+    // Column widths: the widest entry of each column, its leading gap included.
     s.widths.assign(column_count(columns), 0);
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t entry = 0;
         for (std::size_t i = 0; i < lines[k].token_count; ++i) {
             if (i > 0 && s.column_of[i] != s.column_of[i - 1]) entry = 0;
-            entry += s.space[base + i] + s.tokens[base + i].size();
+            entry += s.space[base + i] + text_width(style.widths, s.tokens[base + i]);
             std::int32_t& width = s.widths[s.column_of[i]];
             width = std::max(width, static_cast<std::int32_t>(entry));
         }
@@ -96,7 +94,7 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, bool add_fmt_tag,
     }
 
     const std::string_view indent = lines[0].indent;
-    if (add_fmt_tag) out.line(indent, kFenceOff, lines[0].ending);
+    if (style.fence_blocks) out.line(indent, style.fence_off, lines[0].ending);
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t count = lines[k].token_count;
@@ -105,35 +103,33 @@ void emit_aligned_block(const BlockLine* lines, std::size_t n, bool add_fmt_tag,
         std::string& text = out.open();
         text.append(indent);
         const std::size_t body = text.size();
-        std::size_t entry_start = body;
+        std::size_t entry = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0 && s.column_of[i] != s.column_of[i - 1]) {
-                if (fill) {
-                    text.append(fill_count(s.widths[s.column_of[i - 1]], text.size() - entry_start),
-                                ' ');
-                }
-                entry_start = text.size();
+                if (fill) text.append(fill_count(s.widths[s.column_of[i - 1]], entry), ' ');
+                entry = 0;
             }
-            if (s.space[base + i] != 0) text.push_back(' ');
+            text.append(s.space[base + i], ' ');
             text.append(s.tokens[base + i]);
+            entry += s.space[base + i] + text_width(style.widths, s.tokens[base + i]);
         }
         // The last column's fill would go with the trailing white space.
         rtrim_from(text, body);
         out.close(lines[k].ending);
         base += count;
     }
-    if (add_fmt_tag) out.line(indent, kFenceOn, lines[n - 1].ending);
+    if (style.fence_blocks) out.line(indent, style.fence_on, lines[n - 1].ending);
 }
 
 }  // namespace
 
-void emit_group(const BlockLine* lines, std::size_t n, bool add_fmt_tag, LineSink& out,
+void emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                 BlockScratch& scratch) {
     if (n == 0) return;
     if (n == 1) {
-        emit_lone_line(lines[0], out);
+        emit_lone_line(lines[0], style, out);
     } else {
-        emit_aligned_block(lines, n, add_fmt_tag, out, scratch);
+        emit_aligned_block(lines, n, style, out, scratch);
     }
 }
 
@@ -152,11 +148,11 @@ void PythonLineTokenizer::emit_block(std::vector<LineRecord>& group,
         views.emplace_back(r.tokens.begin(), r.tokens.end());
         lines[k] = layout::BlockLine{r.text,          r.indent,       views.back().data(),
                                      r.tokens.size(), r.joins.data(), r.joins.size(),
-                                     {}};
+                                     {},              nullptr};
     }
     layout::LineSink out(output);
     layout::BlockScratch scratch;
-    layout::emit_group(lines.data(), lines.size(), add_fmt_tag, out, scratch);
+    layout::emit_group(lines.data(), lines.size(), grid_style(add_fmt_tag), out, scratch);
     group.clear();
 }
 

@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "layout/line_sink.hpp"
+#include "zorbel/style.hpp"
+
+namespace zorbel::lexical {
+struct BracketContext;
+}
 
 namespace zorbel::layout {
 
@@ -25,6 +31,9 @@ struct BlockLine {
     // The line's own line ending, written after it where the sink keeps
     // endings; a fence line added next to it takes the same ending.
     std::string_view ending;
+    // The brackets open where the line begins; read only by a style that
+    // keeps the source's spacing (none open when null).
+    const lexical::BracketContext* brackets = nullptr;
 };
 
 // Working vectors of the aligned-block layout, kept between groups so that
@@ -32,14 +41,16 @@ struct BlockLine {
 struct BlockScratch {
     std::vector<std::string_view> tokens;
     std::vector<std::uint8_t> space;
+    std::vector<std::uint8_t> paddable;
     std::vector<std::uint8_t> merged;
+    std::string work;
     std::vector<std::size_t> column_of;
     std::vector<std::int32_t> widths;
 };
 
-// Writes the `n` lines of a group to `out`: nothing for an empty group, the
-// lone line for one, an aligned block (fenced when `add_fmt_tag`) for more.
-void emit_group(const BlockLine* lines, std::size_t n, bool add_fmt_tag, LineSink& out,
+// Writes the `n` lines of a group to `out` in `style`: nothing for an empty
+// group, the lone line for one, an aligned block for more.
+void emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                 BlockScratch& scratch);
 
 }  // namespace zorbel::layout

@@ -4,6 +4,7 @@
 
 #include "lexical/byte_search.hpp"
 #include "lexical/char_class.hpp"
+#include "lexical/open_brackets.hpp"
 #include "lexical/string_prefix.hpp"
 #include "lexical/string_scan.hpp"
 
@@ -130,7 +131,7 @@ std::size_t scan_open(std::string_view line, std::size_t i, std::vector<StringFr
 
 }  // namespace
 
-LineStrings scan_line_strings(std::string_view line, StringState& state) {
+LineStrings scan_line_strings(std::string_view line, StringState& state, OpenBrackets* brackets) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t n = line.size();
 
@@ -141,7 +142,9 @@ LineStrings scan_line_strings(std::string_view line, StringState& state) {
     if (state.inside()) i = scan_open(line, 0, state.open, 0);
     while (!state.inside() && i < n) {
         // Only a comment, a quote or a backslash changes the state.
+        const std::size_t code = i;
         i = find_any_of4(line, i, '#', '\\', '"', '\'');
+        if (brackets != nullptr) brackets->scan_code(line.substr(code, i - code));
         if (i == n) break;
         const char c = line[i];
         if (c == '#') return result;

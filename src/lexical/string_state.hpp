@@ -17,6 +17,8 @@
 
 namespace zorbel::lexical {
 
+class OpenBrackets;
+
 // One open context, innermost last in StringState::open.
 struct StringFrame {
     enum class Kind : std::uint8_t {
@@ -50,7 +52,9 @@ struct LineStrings {
 // part of the line end) from `state` and leaves in `state` where the next
 // line begins. A one-quoted string that is neither closed nor continued by
 // a backslash ends with its line; a replacement field goes on.
-LineStrings scan_line_strings(std::string_view line, StringState& state);
+// With `brackets`, the brackets of the line's code are read into it too.
+LineStrings scan_line_strings(std::string_view line, StringState& state,
+                              OpenBrackets* brackets = nullptr);
 
 // Position just past the string literal whose opening quote stands at
 // `quote` (its prefix, if any, before it), read by the same rules; a literal

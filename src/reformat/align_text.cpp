@@ -7,11 +7,11 @@
 
 namespace zorbel {
 
-std::string align(std::string_view code, bool fences) {
+std::string align(std::string_view code, const Style& style) {
     std::string text;
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text, layout::LineSink::KeepEndings{});
-    reformat::LineGrouper grouper(out, fences);
+    reformat::LineGrouper grouper(out, style);
     const std::size_t n = code.size();
     std::size_t start = 0;
     while (start < n) {

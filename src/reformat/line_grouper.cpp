@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "layout/token_gaps.hpp"
 #include "layout/trim.hpp"
 #include "lexical/byte_search.hpp"
 #include "lexical/fmt_markers.hpp"
@@ -27,7 +28,10 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     // byte that Python reads as layout (a carriage return inside it, a form
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
     // through and ends the open group.
-    const lexical::LineStrings s = lexical::scan_line_strings(line, strings_);
+    Member m;
+    if (track_brackets_) m.brackets = brackets_.context();
+    const lexical::LineStrings s =
+        lexical::scan_line_strings(line, strings_, track_brackets_ ? &brackets_ : nullptr);
     const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
                           after_continuation_ || lexical::python_layout_differs(line);
     after_continuation_ = s.ends_with_continuation;
@@ -49,19 +53,18 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     }
     if (protect) {
         close_group();
-        out_.line(layout::rtrim_view(line), {}, ending);
+        out_.line(style_.copy_unaligned_lines ? line : layout::rtrim_view(line), {}, ending);
         return;
     }
 
     if (p == line.size()) {  // blank
         close_group();
-        out_.line({}, {}, ending);
+        out_.line(style_.copy_unaligned_lines ? line : std::string_view{}, {}, ending);
         return;
     }
 
     // The tokens are taken from the content without its trailing white
     // space, so that a comment's trailing spaces never decide the pattern.
-    Member m;
     m.text = line;
     m.ending = ending;
     m.indent = line.substr(0, p);
@@ -84,26 +87,67 @@ void LineGrouper::tokenize(Member& m) {
     m.tokenized = true;
 }
 
-// Lines are compared by their length without trailing white space: a line
+// Lines are compared by their length without trailing white space (or,
+// under Window::NormalisedColumns, by their normalised width): a line
 // copied through loses it, and must group the same way when read again.
 bool LineGrouper::joins_group(Member& first, Member& m) {
     if (m.indent != first.indent) return false;
-    if ((m.length > first.length ? m.length - first.length : first.length - m.length) > 10) {
+    if (style_.window == Window::TrimmedBytes &&
+        (m.length > first.length ? m.length - first.length : first.length - m.length) > 10) {
         return false;
     }
     // The group's first line is tokenized before `m`, so that the tokens of
     // the line being read come last.
     tokenize(first);
     tokenize(m);
-    return m.count == first.count &&
-           lexical::tokens_match(tokens_.data() + first.first, tokens_.data() + m.first, m.count);
+    if (m.count != first.count || !patterns_match(first, m)) return false;
+    if (style_.window == Window::NormalisedColumns) {
+        const std::size_t a = normalised(first);
+        const std::size_t b = normalised(m);
+        return (a > b ? a - b : b - a) <= 10;
+    }
+    return true;
+}
+
+bool LineGrouper::patterns_match(const Member& first, const Member& m) const {
+    const std::string_view* a = tokens_.data() + first.first;
+    const std::string_view* b = tokens_.data() + m.first;
+    return style_.patterns == Patterns::ByClass ? lexical::tokens_match(a, b, m.count)
+                                                : lexical::shapes_match(a, b, m.count);
+}
+
+std::size_t LineGrouper::normalised(Member& m) {
+    if (m.measured) return m.normalised;
+    measure_joins_.clear();
+    lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, measure_joins_);
+    measure_space_.resize(m.count);
+    measure_paddable_.resize(m.count);
+    layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first, m.count,
+                           measure_joins_.data(), measure_joins_.size(), m.ending, &m.brackets};
+    m.normalised = layout::normalised_width(style_, line, measure_space_.data(),
+                                            measure_paddable_.data(), scratch_.work);
+    m.measured = true;
+    return m.normalised;
+}
+
+layout::BlockLine LineGrouper::block_line(const Member& m) const {
+    return layout::BlockLine{m.text,
+                             m.indent,
+                             tokens_.data() + m.first,
+                             m.count,
+                             joins_.data() + m.join_first,
+                             m.join_count,
+                             m.ending,
+                             track_brackets_ ? &m.brackets : nullptr};
 }
 
 void LineGrouper::close_group(std::size_t keep) {
     const std::size_t n = group_.size();
     if (n == 0) return;
 
-    if (n == 1) {
+    if (n == 1 && style_.copy_unaligned_lines && !style_.fence_oneline_statements) {
+        out_.line(group_.front().text, {}, group_.front().ending);  // copied as it stands
+    } else if (n == 1) {
         // A lone line needs its tokens only when its first token opens a
         // compound statement; otherwise that token alone decides.
         const Member& m = group_.front();
@@ -121,8 +165,9 @@ void LineGrouper::close_group(std::size_t keep) {
                 keep = tokens_.size();
             }
         }
-        const layout::BlockLine line{m.text, m.indent, tokens, count, nullptr, 0, m.ending};
-        layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
+        const layout::BlockLine line{m.text, m.indent, tokens,  count,
+                                     nullptr, 0,        m.ending, nullptr};
+        layout::emit_group(&line, 1, style_, out_, scratch_);
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
         joins_.clear();
@@ -138,22 +183,18 @@ void LineGrouper::close_group(std::size_t keep) {
             // A line whose tokens split a Python token at white space cannot
             // be rebuilt: every line of the group is copied through alone.
             for (const Member& m : group_) {
-                const layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first,
-                                             m.count, nullptr, 0, m.ending};
-                layout::emit_group(&line, 1, add_fmt_tag_, out_, scratch_);
+                layout::BlockLine line = block_line(m);
+                line.joins = nullptr;
+                line.join_count = 0;
+                layout::emit_group(&line, 1, style_, out_, scratch_);
             }
             tokens_.erase_front(keep);
             group_.clear();
             return;
         }
         block_.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const Member& m = group_[k];
-            block_[k] = layout::BlockLine{m.text,  m.indent, tokens_.data() + m.first,
-                                          m.count, joins_.data() + m.join_first, m.join_count,
-                                          m.ending};
-        }
-        layout::emit_group(block_.data(), n, add_fmt_tag_, out_, scratch_);
+        for (std::size_t k = 0; k < n; ++k) block_[k] = block_line(group_[k]);
+        layout::emit_group(block_.data(), n, style_, out_, scratch_);
     }
 
     tokens_.erase_front(keep);

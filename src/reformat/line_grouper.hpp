@@ -12,14 +12,17 @@
 
 #include "layout/block_emitter.hpp"
 #include "layout/line_sink.hpp"
+#include "lexical/open_brackets.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/token_buffer.hpp"
+#include "zorbel/style.hpp"
 
 namespace zorbel::reformat {
 
 class LineGrouper {
 public:
-    LineGrouper(layout::LineSink& out, bool add_fmt_tag) : out_(out), add_fmt_tag_(add_fmt_tag) {}
+    LineGrouper(layout::LineSink& out, const Style& style)
+        : out_(out), style_(style), track_brackets_(style.spacing == Spacing::Kept) {}
 
     // The next input line, without its line feed, and the line ending that
     // followed it in the text (empty for the last line of a text without a
@@ -47,18 +50,28 @@ private:
         bool tokenized = false;
         std::size_t join_first = 0;
         std::size_t join_count = 0;
+        // Under Window::NormalisedColumns, the body's normalised width once known.
+        bool measured = false;
+        std::size_t normalised = 0;
+        lexical::BracketContext brackets;  // open where the line begins (kept spacing only)
     };
 
     void tokenize(Member& m);
     bool joins_group(Member& first, Member& m);
+    bool patterns_match(const Member& first, const Member& m) const;
+    std::size_t normalised(Member& m);
+    // The line as the emitter reads it; its joins are joins_[join_first, ...).
+    layout::BlockLine block_line(const Member& m) const;
     // Writes the open group and drops its tokens; tokens from `keep` on
     // (those of a line read but not yet in the group) stay, moved to the front.
     void close_group(std::size_t keep);
     void close_group() { close_group(tokens_.size()); }
 
     layout::LineSink& out_;
-    const bool add_fmt_tag_;
+    const Style style_;
+    const bool track_brackets_;
     lexical::StringState strings_;
+    lexical::OpenBrackets brackets_;
     bool after_continuation_ = false;
     bool in_fmt_off_ = false;
 
@@ -67,6 +80,9 @@ private:
     std::vector<std::uint32_t> joins_;
     std::vector<layout::BlockLine> block_;
     layout::BlockScratch scratch_;
+    std::vector<std::uint32_t> measure_joins_;
+    std::vector<std::uint8_t> measure_space_;
+    std::vector<std::uint8_t> measure_paddable_;
 };
 
 // The debug trace line of input line `number`, flushed.

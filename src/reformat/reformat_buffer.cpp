@@ -34,7 +34,7 @@ std::string PythonLineTokenizer::reformat_text(std::string_view code,
     std::string text;
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text);
-    reformat::LineGrouper grouper(out, add_fmt_tag);
+    reformat::LineGrouper grouper(out, grid_style(add_fmt_tag));
     for_each_line(code, [&grouper](std::size_t, std::string_view line) { grouper.add(line); });
     grouper.finish();
     // The trace comes after every line has been analysed.

@@ -11,7 +11,7 @@ std::vector<std::string> reformat_each(const Lines& lines, bool add_fmt_tag, boo
     std::vector<std::string> result;
     result.reserve(lines.size());
     layout::LineSink out(result);
-    reformat::LineGrouper grouper(out, add_fmt_tag);
+    reformat::LineGrouper grouper(out, grid_style(add_fmt_tag));
     for (std::string_view line : lines) grouper.add(line);
     grouper.finish();
     // The trace comes after every line has been analysed.

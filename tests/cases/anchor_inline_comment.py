@@ -1,0 +1,8 @@
+# flags: style=pep8
+x = 1 # one
+yy = 22# two
+zzz = 333     # three
+# output
+x   = 1    # one
+yy  = 22   # two
+zzz = 333  # three

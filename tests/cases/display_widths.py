@@ -1,0 +1,18 @@
+# flags: style=pep8
+NAMES = {
+    "café": 1,
+    "中文": 2,
+    "x": 3,
+}
+accent = "é"  # combining
+base = "é"  # combining
+wide = "ｆｕｌｌ"  # fullwidth
+# output
+NAMES = {
+    "café": 1,
+    "中文": 2,
+    "x":    3,
+}
+accent = "é"         # combining
+base   = "é"         # combining
+wide   = "ｆｕｌｌ"  # fullwidth

@@ -1,0 +1,22 @@
+# flags: style=pep8 fences
+def f(x):
+    if x: return 1
+    a = 1
+    bbb = 2
+
+    c = 3
+    ddd = 4
+    return a
+# output
+def f(x):
+    if x: return 1
+    #             fmt: off
+    a   = 1
+    bbb = 2
+    #             fmt: on
+
+    #             fmt: off
+    c   = 3
+    ddd = 4
+    #             fmt: on
+    return a

@@ -1,0 +1,6 @@
+# flags: style=pep8
+x = foo(a, b=1)
+yyy = foo(aa, b=22)
+# output
+x   = foo(a,  b=1)
+yyy = foo(aa, b=22)

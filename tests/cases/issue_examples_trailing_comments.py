@@ -1,0 +1,6 @@
+# flags: style=pep8
+x = 1  # first
+yy = 22  # second
+# output
+x  = 1   # first
+yy = 22  # second

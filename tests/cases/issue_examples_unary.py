@@ -1,0 +1,6 @@
+# flags: style=pep8
+x = -1
+yy = -22
+# output
+x  = -1
+yy = -22

@@ -1,0 +1,8 @@
+# flags: style=pep8
+x = 1
+yyyyyyyyyy = 2
+zz = 33333333333
+# output
+x          = 1
+yyyyyyyyyy = 2
+zz = 33333333333

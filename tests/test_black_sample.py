@@ -1,0 +1,118 @@
+"""On code already formatted by Black, the pep8 style only widens spaces
+that stand: in every line it changes, the text without spaces is the same
+and runs of spaces stand at the same places. The code is a sample of the
+standard library run through the real Black in a temporary folder."""
+from __future__ import annotations
+
+import collections
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import zorbel
+from safe_corpus import stdlib_files
+
+pytest.importorskip("black")
+
+SAMPLE_SIZE = 160
+SPACES = re.compile(" +")
+
+
+def sample_files():
+    files = [p for p in stdlib_files() if os.path.getsize(p) < 40_000 and "test" not in p]
+    step = max(1, len(files) // SAMPLE_SIZE)
+    return files[::step][:SAMPLE_SIZE]
+
+
+@pytest.fixture(scope="module")
+def black_formatted(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("black_sample")
+    for index, path in enumerate(sample_files()):
+        shutil.copyfile(path, folder / f"m{index:03d}_{os.path.basename(path)}")
+    # Black exits 123 for files it cannot format; those are left as they were.
+    subprocess.run(
+        [sys.executable, "-m", "black", "-q", "--workers", "1", str(folder)],
+        capture_output=True,
+        timeout=900,
+    )
+    texts = []
+    for path in sorted(folder.iterdir()):
+        try:
+            texts.append((path.name, path.read_text(encoding="utf-8")))
+        except UnicodeDecodeError:
+            continue
+    return folder, texts
+
+
+def widening_fault(before: str, after: str):
+    """None when `after` differs from `before` only by longer runs of
+    spaces, line by line; else the first line that differs otherwise."""
+    old, new = before.split("\n"), after.split("\n")
+    if len(old) != len(new):
+        return f"{len(old)} lines became {len(new)}"
+    for number, (a, b) in enumerate(zip(old, new), 1):
+        if a == b:
+            continue
+        if len(b) < len(a) or SPACES.split(a) != SPACES.split(b):
+            return f"line {number}: {a!r} -> {b!r}"
+    return None
+
+
+@pytest.mark.parametrize(
+    "before, after, ok",
+    [
+        ("x = 1\n", "x   = 1\n", True),
+        ("x = f(a)\n", "x = f (a)\n", False),  # a space where none stood
+        ("x = 1,  2\n", "x = 1, 2\n", False),  # narrowed
+        ("x = 1\n", "x = 1\ny = 2\n", False),
+        ("a, b\n", "a,b  \n", False),
+    ],
+)
+def test_widening_fault_tells_widening_from_other_changes(before, after, ok):
+    assert (widening_fault(before, after) is None) == ok
+
+
+def test_pep8_only_widens_existing_spaces_in_black_output(black_formatted):
+    _, texts = black_formatted
+    assert len(texts) >= 150
+    faults = []
+    changed_lines = 0
+    for name, text in texts:
+        result = zorbel.align(text)
+        fault = widening_fault(text, result)
+        if fault:
+            faults.append(f"{name}: {fault}")
+        changed_lines += sum(a != b for a, b in zip(text.split("\n"), result.split("\n")))
+    assert not faults, f"{len(faults)} files, first: " + "\n".join(faults[:10])
+    assert changed_lines > 100  # the sample really is aligned
+
+
+# What alignment itself makes pycodestyle report: multiple spaces before an
+# operator (E221), after a comma or colon (E241), after and before a keyword
+# (E271, E272). The README names these and how to silence them.
+ALIGNMENT_CODES = {"E221", "E241", "E271", "E272"}
+
+
+def pycodestyle_codes(folder):
+    result = subprocess.run(
+        [sys.executable, "-m", "pycodestyle", "--select=E,W", "--max-line-length=1000", str(folder)],
+        capture_output=True,
+        text=True,
+        timeout=900,
+    )
+    return collections.Counter(re.findall(r":\d+:\d+: ([EW]\d+) ", result.stdout))
+
+
+def test_alignment_adds_only_the_documented_pycodestyle_codes(black_formatted, tmp_path):
+    pytest.importorskip("pycodestyle")
+    folder, texts = black_formatted
+    for name, text in texts:
+        (tmp_path / name).write_text(zorbel.align(text), encoding="utf-8")
+    before, after = pycodestyle_codes(folder), pycodestyle_codes(tmp_path)
+    added = {code for code in after if after[code] > before[code]}
+    assert added <= ALIGNMENT_CODES, {code: after[code] - before[code] for code in added}
+    assert {"E221", "E241"} <= added  # the check sees aligned code
