@@ -90,7 +90,13 @@ def build_parser() -> argparse.ArgumentParser:
             "output could not be written, 130/143 stopped by SIGINT/SIGTERM."
         ),
     )
-    parser.add_argument("src", nargs="*", metavar="SRC", help="files, directories or '-'")
+    parser.add_argument(
+        "src",
+        nargs="*",
+        metavar="SRC",
+        help="files, directories or '-' ('zorbel server' starts the language server; "
+        "write ./server for a file of that name)",
+    )
     parser.add_argument(
         "--check",
         action="store_true",
@@ -306,6 +312,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
 
 
 def _main(argv: Optional[Sequence[str]]) -> int:
+    argv = list(sys.argv[1:] if argv is None else argv)
+    if argv[:1] == ["server"]:
+        return _serve(argv[1:])
     args = build_parser().parse_args(argv)
     report = _Reporter(args.quiet, args.verbose)
 
@@ -498,7 +507,17 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     return EXIT_OK
 
 
-
+def _serve(argv: Sequence[str]) -> int:
+    """`zorbel server`: the language server, from the optional `server` extra."""
+    try:
+        from zorbel.server import main as serve
+    except ImportError as exc:
+        sys.stderr.write(
+            f"error: zorbel server needs pygls and lsprotocol ({exc}); "
+            "install them with: pip install 'zorbel[server]'\n"
+        )
+        return EXIT_USAGE
+    return serve(argv)
 
 
 def run() -> None:

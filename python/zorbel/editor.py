@@ -1,0 +1,193 @@
+"""Aligning a document held by an editor, with the checks the command makes.
+
+The settings are those of the nearest pyproject.toml of the document, with
+the editor's own settings on top (as options on the command line win over
+the file).  A document that does not parse is never aligned, and a result
+that is not the same program is never handed back: either is reported as a
+`FormatFailure` whose message the editor shows.
+"""
+from __future__ import annotations
+
+import importlib
+import inspect
+import os
+from dataclasses import dataclass, field
+from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple
+
+import zorbel
+from zorbel import safety
+from zorbel.config import ConfigError, find_pyproject, read_config
+
+# Settings an editor may give, with their types; None means "not given".
+EDITOR_SETTINGS: Dict[str, type] = {"style": str, "fences": bool}
+
+
+class FormatFailure(Exception):
+    """The document was left as it is; the message says why."""
+
+
+@dataclass(frozen=True)
+class EditorSettings:
+    """What the editor asked for; each is None where the editor said nothing."""
+
+    style: Optional[str] = None
+    fences: Optional[bool] = None
+
+    def as_dict(self) -> Dict[str, Any]:
+        return {name: getattr(self, name) for name in EDITOR_SETTINGS
+                if getattr(self, name) is not None}
+
+
+@dataclass
+class ParsedSettings:
+    settings: EditorSettings
+    problems: List[str] = field(default_factory=list)
+
+
+def parse_editor_settings(options: Any) -> ParsedSettings:
+    """Read `zorbel.style` and `zorbel.fences` from an editor's options.
+
+    Accepted shapes: ``{"zorbel": {"style": ..., "fences": ...}}`` and
+    ``{"zorbel.style": ..., "zorbel.fences": ...}``.  A value of the wrong
+    type is left out and named in `problems`; unknown keys are ignored.
+    """
+    found: Dict[str, Any] = {}
+    problems: List[str] = []
+    if isinstance(options, Mapping):
+        nested = options.get("zorbel")
+        if isinstance(nested, Mapping):
+            found.update({key: nested[key] for key in EDITOR_SETTINGS if key in nested})
+        for key in EDITOR_SETTINGS:
+            if f"zorbel.{key}" in options:
+                found[key] = options[f"zorbel.{key}"]
+    elif options is not None:
+        problems.append("the zorbel settings must be an object")
+    values: Dict[str, Any] = {}
+    for key, value in found.items():
+        expected = EDITOR_SETTINGS[key]
+        if value is None:
+            continue
+        if not isinstance(value, expected) or (expected is not bool and isinstance(value, bool)):
+            problems.append(
+                f"zorbel.{key} must be a {'boolean' if expected is bool else 'string'}, "
+                f"not {value!r}; ignored"
+            )
+            continue
+        if key == "style":
+            known = _known_styles()
+            if known and value not in known:
+                problems.append(
+                    f"zorbel.style must be one of {', '.join(known)}, not {value!r}; ignored"
+                )
+                continue
+        values[key] = value
+    return ParsedSettings(EditorSettings(**values), problems)
+
+
+def _known_styles() -> Tuple[str, ...]:
+    """The names of the layout styles, or none where there is no choice."""
+    try:
+        mode = importlib.import_module("zorbel.mode")
+    except ImportError:
+        return ()
+    return tuple(style.value for style in mode.Style)
+
+
+def file_settings(folder: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]:
+    """The [tool.zorbel] settings of the nearest pyproject.toml at or above
+    `folder` (none for None).
+
+    Returns the settings and the file they came from; raises FormatFailure
+    for a pyproject.toml that cannot be read or holds a bad setting.
+    """
+    if folder is None:
+        return {}, None
+    try:
+        pyproject = find_pyproject(folder)
+        if pyproject is None:
+            return {}, None
+        return read_config(pyproject), pyproject
+    except ConfigError as exc:
+        raise FormatFailure(str(exc)) from None
+
+
+def _align_keywords() -> Sequence[str]:
+    return tuple(inspect.signature(zorbel.align).parameters)
+
+
+def _plain(value: Any) -> Any:
+    """A setting as a plain value: an enum member becomes its value."""
+    return getattr(value, "value", value)
+
+
+def _respell_fences(text: str, result: str, fence_style: str) -> str:
+    from zorbel.fences import apply_fence_style
+
+    return apply_fence_style(text, result, fence_style)
+
+
+def align_document(
+    text: str,
+    path: Optional[str],
+    editor: EditorSettings,
+    line_range: Optional[Tuple[int, int]] = None,
+    *,
+    folder: Optional[str] = None,
+) -> str:
+    """The aligned text of a document, checked as the command checks it.
+
+    `path` is the document's file, for settings and messages (None for a
+    buffer without a file, whose settings then come from `folder`, such as
+    the workspace's); `line_range`, 1-based and inclusive, limits the
+    alignment to the groups that touch those lines.  Raises FormatFailure.
+    """
+    label = path or "<document>"
+    if path is not None:
+        folder = os.path.dirname(os.path.abspath(path))
+    settings, _ = file_settings(folder)
+    settings.update(editor.as_dict())
+    keywords: Dict[str, Any] = {}
+    accepted = _align_keywords()
+    for name in ("fences", "style", "fence_style"):
+        if name in settings and name in accepted:
+            keywords[name] = _plain(settings[name])
+    fence_style = settings.get("fence_style")
+    respell = fence_style is not None and "fence_style" not in accepted
+    if line_range is not None:
+        if "line_ranges" not in accepted:
+            raise FormatFailure("aligning a selection needs a zorbel with line ranges")
+        keywords["line_ranges"] = [line_range]
+
+    failure: Optional[Exception] = None
+    try:
+        result = zorbel.align(text, **keywords)
+        if respell:
+            result = _respell_fences(text, result, _plain(fence_style))
+    except Exception as exc:  # the extension reports bad input as exceptions
+        result, failure = text, exc
+    if result == text and failure is None:
+        return text  # nothing to change, nothing to check
+    try:
+        tree = safety.parse(text, label)
+    except safety.ParseError as exc:
+        raise FormatFailure(
+            f"cannot parse {label}:{exc.line}: {exc.message}; nothing changed"
+        ) from None
+    if failure is not None:
+        raise FormatFailure(
+            f"cannot align {label}: {type(failure).__name__}: {failure}; nothing changed"
+        )
+    if result != text:
+        try:
+            safety.check_equivalent(tree, result, label)
+        except safety.EquivalenceError as exc:
+            raise FormatFailure(
+                f"cannot align {label}: {exc.detail}; first difference at line "
+                f"{exc.source_line}; nothing changed"
+            ) from None
+        except RecursionError:
+            raise FormatFailure(
+                f"cannot align {label}: too deeply nested to check that the result "
+                "is the same program; nothing changed"
+            ) from None
+    return result

@@ -1,0 +1,141 @@
+"""`zorbel server` with a real editor: Debian's Neovim, headless, through its
+built-in LSP client, formats a file (whole or a range) and writes it."""
+from __future__ import annotations
+
+import inspect
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+pytest.importorskip("pygls", reason="the server extra (pygls) is not installed")
+
+import zorbel  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+ZORBEL = str(Path(sys.executable).parent / "zorbel")
+HAS_LINE_RANGES = "line_ranges" in inspect.signature(zorbel.align).parameters
+
+SOURCE = (
+    "import os\n"
+    "x = 1\n"
+    "long_name = 22\n"
+    "mid = 3\n"
+    "print(x)\n"
+    "alpha = 1\n"
+    "b = 2\n"
+)
+
+# Neovim 0.7 (Debian 12) has formatting_sync and range_formatting; later
+# releases replaced both with vim.lsp.buf.format.  Rows are 1-based, columns
+# 0-based.  Exits 0 once the buffer is written, 3 with a reason otherwise.
+DRIVER = r"""
+local function fail(reason)
+  io.stderr:write("driver: " .. reason .. "\n")
+  vim.cmd("cquit 3")
+end
+local env = vim.env
+local options = nil
+if env.ZORBEL_FENCES == "1" then options = {zorbel = {fences = true}} end
+local client_id = vim.lsp.start_client({
+  cmd = {env.ZORBEL_COMMAND, "server"},
+  root_dir = env.ZORBEL_ROOT,
+  init_options = options,
+})
+if not client_id then fail("the client did not start") end
+vim.cmd("edit " .. vim.fn.fnameescape(env.ZORBEL_FILE))
+vim.lsp.buf_attach_client(0, client_id)
+local ready = vim.wait(60000, function()
+  local client = vim.lsp.get_client_by_id(client_id)
+  return client ~= nil and client.initialized
+end, 50)
+if not ready then fail("the server did not initialize") end
+local tick = vim.api.nvim_buf_get_changedtick(0)
+if env.ZORBEL_RANGE == nil or env.ZORBEL_RANGE == "" then
+  if vim.lsp.buf.format then
+    vim.lsp.buf.format({timeout_ms = 60000, async = false})
+  else
+    vim.lsp.buf.formatting_sync(nil, 60000)
+  end
+else
+  local r = vim.split(env.ZORBEL_RANGE, ",")
+  local first = {tonumber(r[1]), tonumber(r[2])}
+  local last = {tonumber(r[3]), tonumber(r[4])}
+  if vim.lsp.buf.format then
+    vim.lsp.buf.format({timeout_ms = 60000, async = false,
+                        range = {start = first, ["end"] = last}})
+  else
+    vim.lsp.buf.range_formatting({}, first, last)
+  end
+end
+local edited = vim.wait(60000, function()
+  return vim.api.nvim_buf_get_changedtick(0) ~= tick
+end, 50)
+if not edited then fail("the buffer was not edited") end
+vim.cmd("write")
+vim.cmd("qa!")
+"""
+
+
+@pytest.fixture(scope="module")
+def nvim():
+    result = subprocess.run(
+        [str(ROOT / "scripts" / "ensure-neovim.sh")], capture_output=True, text=True,
+        timeout=900, stdin=subprocess.DEVNULL,
+    )
+    if result.returncode != 0:
+        pytest.skip(f"Neovim is not available: {result.stderr.strip()}")
+    return result.stdout.strip().splitlines()[-1]
+
+
+def run_neovim(nvim, tmp_path, text, *, fences=False, selection=None):
+    project = tmp_path / "project"
+    project.mkdir()
+    target = project / "module.py"
+    target.write_text(text)
+    driver = tmp_path / "driver.lua"
+    driver.write_text(DRIVER)
+    env = dict(os.environ)
+    env.pop("PYTHONPATH", None)
+    env.update(
+        ZORBEL_COMMAND=ZORBEL,
+        ZORBEL_ROOT=str(project),
+        ZORBEL_FILE=str(target),
+        ZORBEL_FENCES="1" if fences else "0",
+        ZORBEL_RANGE=",".join(map(str, selection)) if selection else "",
+        # Keep Neovim's state, logs and swap files inside the test folder.
+        HOME=str(tmp_path),
+        XDG_CONFIG_HOME=str(tmp_path / "config"),
+        XDG_DATA_HOME=str(tmp_path / "data"),
+        XDG_STATE_HOME=str(tmp_path / "state"),
+        XDG_CACHE_HOME=str(tmp_path / "cache"),
+    )
+    result = subprocess.run(
+        [nvim, "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c", f"luafile {driver}"],
+        cwd=str(project), env=env, capture_output=True, text=True, timeout=300,
+        stdin=subprocess.DEVNULL,
+    )
+    assert result.returncode == 0, result.stderr
+    return target.read_text()
+
+
+@pytest.mark.parametrize("fences", [False, True])
+def test_neovim_formats_the_document(nvim, tmp_path, fences):
+    written = run_neovim(nvim, tmp_path, SOURCE, fences=fences)
+    assert written == zorbel.align(SOURCE, fences=fences)
+    assert written != SOURCE
+
+
+@pytest.mark.skipif(
+    not HAS_LINE_RANGES,
+    reason="range formatting needs zorbel.align(..., line_ranges=...), "
+    "which this build of zorbel does not have yet",
+)
+def test_neovim_formats_a_range_in_the_middle_of_a_group(nvim, tmp_path):
+    # Part of row 3, "long_name = 22": the whole group x / long_name / mid
+    # aligns, and alpha / b below stay as they are.
+    written = run_neovim(nvim, tmp_path, SOURCE, selection=(3, 2, 3, 6))
+    assert written == zorbel.align(SOURCE, line_ranges=[(3, 3)])
+    assert written.splitlines()[5:] == ["alpha = 1", "b = 2"]
