@@ -267,7 +267,7 @@ def test_settings_come_from_pyproject_and_the_editor(tmp_path, pyproject, option
 
 # Spacing that the styles treat differently: pep8 keeps the source's spaces
 # and pads only where one stands, grid re-spaces every token.
-STYLED = "x = f(a,b)\nlong_name = f(a,b)\n"
+STYLED = "x = self.b\nlong_name = self.ddd\n"
 
 
 @pytest.mark.skipif(not HAS_STYLES, reason="this build of zorbel has one layout style only")

@@ -247,8 +247,11 @@ def summary(counts: Dict[str, int], dry_run: bool) -> str:
     return ", ".join(parts) + "."
 
 
-class _Stopped(Exception):
-    """SIGINT or SIGTERM reached the command; `code` is the exit code."""
+class _Stopped(BaseException):
+    """SIGINT or SIGTERM reached the command; `code` is the exit code.
+
+    Not an Exception, so that no handler of aligning errors swallows it.
+    """
 
     def __init__(self, code: int) -> None:
         super().__init__(code)
