@@ -9,10 +9,9 @@ that is not the same program is never handed back: either is reported as a
 from __future__ import annotations
 
 import importlib
-import inspect
 import os
 from dataclasses import dataclass, field
-from typing import Any, Dict, List, Mapping, Optional, Sequence, Tuple
+from typing import Any, Dict, List, Mapping, Optional, Tuple
 
 import zorbel
 from zorbel import safety
@@ -111,19 +110,9 @@ def file_settings(folder: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]
         raise FormatFailure(str(exc)) from None
 
 
-def _align_keywords() -> Sequence[str]:
-    return tuple(inspect.signature(zorbel.align).parameters)
-
-
 def _plain(value: Any) -> Any:
     """A setting as a plain value: an enum member becomes its value."""
     return getattr(value, "value", value)
-
-
-def _respell_fences(text: str, result: str, fence_style: str) -> str:
-    from zorbel.fences import apply_fence_style
-
-    return apply_fence_style(text, result, fence_style)
 
 
 def align_document(
@@ -147,22 +136,15 @@ def align_document(
     settings, _ = file_settings(folder)
     settings.update(editor.as_dict())
     keywords: Dict[str, Any] = {}
-    accepted = _align_keywords()
     for name in ("fences", "style", "fence_style"):
-        if name in settings and name in accepted:
+        if name in settings:
             keywords[name] = _plain(settings[name])
-    fence_style = settings.get("fence_style")
-    respell = fence_style is not None and "fence_style" not in accepted
     if line_range is not None:
-        if "line_ranges" not in accepted:
-            raise FormatFailure("aligning a selection needs a zorbel with line ranges")
         keywords["line_ranges"] = [line_range]
 
     failure: Optional[Exception] = None
     try:
         result = zorbel.align(text, **keywords)
-        if respell:
-            result = _respell_fences(text, result, _plain(fence_style))
     except Exception as exc:  # the extension reports bad input as exceptions
         result, failure = text, exc
     if result == text and failure is None:
