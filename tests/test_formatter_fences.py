@@ -13,6 +13,7 @@ from __future__ import annotations
 import ast
 import functools
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -158,6 +159,11 @@ def _padded_fences(text: str) -> int:
     return sum(1 for line in text.splitlines() if line.strip() in ("# fmt: off", "#             fmt: off"))
 
 
+@pytest.mark.skipif(
+    platform.python_implementation() == "PyPy",
+    reason="the round trip over the standard library runs under CPython, whose "
+    "standard library and formatter builds the sample is chosen for",
+)
 @pytest.mark.parametrize("tool, flags", PAIRS)
 def test_standard_library_sample_settles(tmp_path, tool, flags):
     _skip_unsupported(tool, flags)

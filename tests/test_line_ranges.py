@@ -136,6 +136,8 @@ def test_on_the_standard_library(stdlib_sources):
 
     for path, text in stdlib_sources[::20]:
         lines = text.splitlines(keepends=True)
+        if not lines:
+            continue
         assert zorbel.align(text, line_ranges=[(len(lines) + 1, len(lines) + 9)]) == text
         assert zorbel.align(text, line_ranges=[(1, len(lines))]) == zorbel.align(text)
         middle = len(lines) // 2 + 1

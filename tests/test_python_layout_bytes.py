@@ -42,10 +42,20 @@ def same_program(a, b):
     return ast.dump(ast.parse(a)) == ast.dump(ast.parse(b))
 
 
+def skip_unless_parsed(source):
+    """Some parsers (PyPy's) reject a form feed where CPython's resets the
+    indentation; there the case says nothing."""
+    try:
+        ast.parse(source)
+    except SyntaxError:
+        pytest.skip("this interpreter's parser rejects the input")
+
+
 @pytest.mark.parametrize("text, expected", CASES)
 @pytest.mark.parametrize("fences", [False, True])
 @pytest.mark.parametrize("style", ["grid", "pep8"])
 def test_form_feed_lines_are_copied_through(text, expected, fences, style):
+    skip_unless_parsed(text)
     result = zorbel.align(text, fences=fences, style=style)
     if style == "grid" and not fences:
         assert result == expected
@@ -97,6 +107,7 @@ def test_align_reads_a_lone_cr_as_python_does(text):
 )
 @pytest.mark.parametrize("fast", [False, True])
 def test_the_command_keeps_the_program(tmp_path, data, fast):
+    skip_unless_parsed(data)
     target = tmp_path / "t.py"
     target.write_bytes(data)
     result = run_zorbel(*(["--fast"] if fast else []), "t.py", cwd=tmp_path)

@@ -157,7 +157,8 @@ def walk(root: str, excludes: Excludes, ignore_files: _IgnoreFiles, chain: _Chai
               if excludes.gitignore else ()}
 
     def unreadable(exc: OSError) -> None:
-        errors.append(f"cannot read folder {exc.filename}: {exc.strerror or exc}")
+        name = os.fsdecode(exc.filename) if exc.filename is not None else root
+        errors.append(f"cannot read folder {name}: {exc.strerror or exc}")
 
     for folder, dirs, files in os.walk(root, onerror=unreadable):
         here = chains.pop(folder, ())
