@@ -61,10 +61,10 @@ def main() -> None:
     args = parser.parse_args()
 
     children = []
-    for spec in args.builds:
-        name, sep, python = spec.partition("=")
+    for entry in args.builds:
+        name, sep, python = entry.partition("=")
         if not sep or not os.path.exists(python):
-            parser.error(f"not NAME=PYTHON, or no such interpreter: {spec}")
+            parser.error(f"not NAME=PYTHON, or no such interpreter: {entry}")
         proc = subprocess.Popen(
             [os.path.abspath(python), "-c", CHILD, str(HERE)],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, cwd="/",

@@ -75,7 +75,7 @@ def project_root(path: str) -> str:
         folder = parent
 
 
-# A chain of ignore files, shallowest first: (folder, spec).
+# A chain of ignore files, shallowest first: (folder, patterns).
 _Chain = Tuple[Tuple[str, "pathspec.GitIgnoreSpec"], ...]
 
 
@@ -83,30 +83,30 @@ class _IgnoreFiles:
     """Reads each folder's .gitignore once."""
 
     def __init__(self, errors: List[str]) -> None:
-        self._specs: Dict[str, Optional["pathspec.GitIgnoreSpec"]] = {}
+        self._patterns: Dict[str, Optional["pathspec.GitIgnoreSpec"]] = {}
         self._errors = errors
 
-    def spec(self, folder: str) -> Optional[pathspec.GitIgnoreSpec]:
-        if folder in self._specs:
-            return self._specs[folder]
+    def patterns_of(self, folder: str) -> Optional[pathspec.GitIgnoreSpec]:
+        if folder in self._patterns:
+            return self._patterns[folder]
         path = os.path.join(folder, ".gitignore")
-        spec = None
+        patterns = None
         if os.path.isfile(path):
             import pathspec
 
             try:
                 with open(path, encoding="utf-8", errors="surrogateescape") as handle:
-                    spec = pathspec.GitIgnoreSpec.from_lines(handle.read().splitlines())
+                    patterns = pathspec.GitIgnoreSpec.from_lines(handle.read().splitlines())
             except OSError as exc:
                 self._errors.append(f"cannot read {path}: {exc.strerror or exc}")
             except Exception as exc:  # a pattern pathspec refuses
                 self._errors.append(f"cannot use {path}: {exc}")
-        self._specs[folder] = spec
-        return spec
+        self._patterns[folder] = patterns
+        return patterns
 
     def extend(self, chain: _Chain, folder: str) -> _Chain:
-        spec = self.spec(folder)
-        return chain + ((folder, spec),) if spec is not None else chain
+        patterns = self.patterns_of(folder)
+        return chain + ((folder, patterns),) if patterns is not None else chain
 
     def chain_down_to(self, root: str, folder: str) -> _Chain:
         """The ignore files from `root` down to `folder`, both included."""
@@ -125,13 +125,13 @@ class _IgnoreFiles:
 
 def _ignored(chain: _Chain, path: str, is_dir: bool) -> bool:
     """Whether the deepest ignore file with an opinion on `path` ignores it."""
-    for folder, spec in reversed(chain):
+    for folder, patterns in reversed(chain):
         relative = os.path.relpath(path, folder).replace(os.sep, "/")
         if relative.startswith("../"):
             continue
         if is_dir:
             relative += "/"
-        include = spec.check_file(relative).include
+        include = patterns.check_file(relative).include
         if include is not None:
             return bool(include)
     return False
