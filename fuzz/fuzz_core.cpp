@@ -16,6 +16,7 @@
 
 #include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
+#include "zorbel/style.hpp"
 
 namespace {
 
@@ -114,13 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(buffer == joined);
     require(out.size() >= lines.size());
 
-    // align reads lines as Python does and keeps each line's ending. On a
-    // text of line feeds only, ending in one, that is the buffer front end's
-    // reading; with every line feed made CR LF, each line comes back the
-    // same with CR LF.
-    if (text.find('\r') == std::string::npos) {
-        const std::string aligned = zorbel::align(text, add_fmt_tag);
-        if (text.empty() || text.back() == '\n') require(aligned == buffer);
+    // align reads lines as Python does and keeps each line's ending. In the
+    // grid style, on a text of line feeds only, ending in one, that is the
+    // buffer front end's reading; in every style, with every line feed made
+    // CR LF, each line comes back the same with CR LF (a text without any
+    // line break gives a fence line after its one line a line feed).
+    const zorbel::LineSelection every_line;
+    const zorbel::Style styles[] = {
+        zorbel::grid_style(add_fmt_tag),
+        zorbel::pep8_style(add_fmt_tag, (flags & 0x10) ? zorbel::FenceSpelling::Black : zorbel::FenceSpelling::Module),
+    };
+    for (const zorbel::Style& style : styles) {
+        if (text.find('\r') != std::string::npos) {
+            zorbel::align(text, style, every_line);
+            continue;
+        }
+        const std::string aligned = zorbel::align(text, style, every_line);
+        if (&style == &styles[0] && (text.empty() || text.back() == '\n')) require(aligned == buffer);
         std::string crlf;
         for (const char c : text) {
             if (c == '\n') crlf += '\r';
@@ -131,9 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c == '\n') expected += '\r';
             expected += c;
         }
-        require(zorbel::align(crlf, add_fmt_tag) == expected);
-    } else {
-        zorbel::align(text, add_fmt_tag);
+        if (text.find('\n') != std::string::npos) require(zorbel::align(crlf, style, every_line) == expected);
     }
 
     for (const std::string& line : lines) check_line(z, line, in);

@@ -34,7 +34,7 @@ std::vector<std::string> known_styles() { return {"grid", "pep8"}; }
 
 std::string reformat(const std::string& text, const std::string& style, bool fences) {
     if (style == "grid") return zorbel::PythonLineTokenizer().reformat_buffer(text, fences, false);
-    if (style == "pep8") return zorbel::align(text, zorbel::pep8_style(fences));
+    if (style == "pep8") return zorbel::align(text, zorbel::pep8_style(fences), zorbel::LineSelection{});
     throw std::invalid_argument("unknown style " + style);
 }
 
