@@ -123,6 +123,47 @@ def test_a_range_over_a_fenced_region_keeps_it():
         "# fmt: off\nx = 1   \nlong_name = 2\n# fmt: on\ny    = 1\nlong = 2\n")
 
 
+FENCED_SOURCE = (
+    "a = 1\n"
+    "bbb = 2\n"
+    "\n"
+    "c = {\n"
+    "    'x': 1,\n"
+    "    'yyy': 2,\n"
+    "}\n"
+    "if x: y = 1\n"
+)
+
+
+@pytest.mark.parametrize("fence_style", ["module", "black"])
+def test_ranges_keep_zorbels_own_fences_around_the_blocks_they_leave(fence_style):
+    """An aligned, fenced text is its own result under any line range: the
+    fences of blocks outside the range stay, byte for byte."""
+    aligned = zorbel.align(FENCED_SOURCE, fences=True, fence_style=fence_style)
+    assert aligned.count("fmt: off") == 3
+    count = len(aligned.splitlines())
+    for line in range(1, count + 1):
+        assert zorbel.align(aligned, fences=True, fence_style=fence_style,
+                            line_ranges=[(line, line)]) == aligned, line
+
+
+def test_a_range_realigns_only_its_own_fenced_block():
+    aligned = zorbel.align(FENCED_SOURCE, fences=True)
+    # The dict block loses its padding by hand; a range over the assignments
+    # leaves it (and its fences) alone, a range over it aligns and fences it.
+    edited = aligned.replace("'x':   1", "'x': 1")
+    assert zorbel.align(edited, fences=True, line_ranges=[(2, 2)]) == edited
+    assert zorbel.align(edited, fences=True, line_ranges=[(8, 8)]) == aligned
+
+
+def test_a_one_line_statement_outside_the_ranges_gets_no_fences():
+    text = "if x: y = 1\na = 1\nbbb = 2\n"
+    assert zorbel.align(text, fences=True, line_ranges=[(2, 2)]) == (
+        "if x: y = 1\n#             fmt: off\na   = 1\nbbb = 2\n#             fmt: on\n")
+    assert zorbel.align(text, fences=True, line_ranges=[(1, 1)]) == (
+        "#             fmt: off\nif x: y = 1\n#             fmt: on\na = 1\nbbb = 2\n")
+
+
 @pytest.mark.parametrize("ranges", [[(0, 3)], [(5, 4)], [(-1, 2)]])
 def test_bad_ranges_are_refused(ranges):
     with pytest.raises((ValueError, TypeError)):
@@ -140,6 +181,8 @@ def test_on_the_standard_library(stdlib_sources):
             continue
         assert zorbel.align(text, line_ranges=[(len(lines) + 1, len(lines) + 9)]) == text
         assert zorbel.align(text, line_ranges=[(1, len(lines))]) == zorbel.align(text)
+        fenced = zorbel.align(text, fences=True)
+        assert zorbel.align(fenced, fences=True, line_ranges=[(len(lines) // 2 + 1,) * 2]) == fenced, path
         middle = len(lines) // 2 + 1
         result = zorbel.align(text, line_ranges=[(middle, middle)])
         changed = [

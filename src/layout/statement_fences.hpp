@@ -15,14 +15,19 @@
 #include <vector>
 
 #include "lexical/statement_map.hpp"
+#include "zorbel/line_selection.hpp"
 #include "zorbel/style.hpp"
 
 namespace zorbel::layout {
 
 class StatementFences {
 public:
-    StatementFences(const lexical::StatementMap& map, const Style& style)
-        : map_(map), style_(style) {}
+    // `selection` numbers the map's lines from 1. With line ranges in it, a
+    // one-line statement is fenced only where it is selected, and zorbel's
+    // own fenced regions stay fenced: byte for byte where no new fence
+    // crosses them, and within the new fences where one does.
+    StatementFences(const lexical::StatementMap& map, const Style& style, const LineSelection& selection)
+        : map_(map), style_(style), selection_(selection) {}
 
     // Whether the block on lines [first, last] of the map may be aligned:
     // always without fences; with them, only where a fence pair around its
@@ -41,9 +46,11 @@ public:
 
 private:
     bool fenceable(std::size_t first, std::size_t last) const;
+    bool selected(std::size_t first, std::size_t last) const;
 
     const lexical::StatementMap& map_;
     const Style& style_;
+    const LineSelection& selection_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
 };
 

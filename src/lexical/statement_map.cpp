@@ -129,6 +129,13 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     bool decorating = false;  // the current unit so far holds decorators only
     std::uint32_t current = kNone;
 
+    // The source bytes of raw lines [a, b], with their endings.
+    const auto source_bytes = [&](std::size_t a, std::size_t b) {
+        const std::size_t from = static_cast<std::size_t>(raw[a].data() - code.data());
+        const std::size_t to = static_cast<std::size_t>(raw_endings[b].data() - code.data()) + raw_endings[b].size();
+        return code.substr(from, to - from);
+    };
+
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const std::string_view line = raw[i];
         const bool begins_in_string = strings.inside();
@@ -145,7 +152,10 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
             const bool marked = i + 1 < raw.size() && !own.marker.empty() &&
                                 content(raw[i + 1]) == own.marker;
             if (body == own.off_alone || marked) {
+                const auto first = static_cast<std::uint32_t>(map.lines.size());
+                if (in_own) map.own_regions.back().end = first;  // opened again before it closed
                 in_own = true;
+                map.own_regions.push_back(OwnRegion{first, first, source_bytes(i, marked ? i + 1 : i), {}});
                 if (marked) scan_line_strings(raw[++i], strings, &brackets);  // a comment line
                 continue;
             }
@@ -154,6 +164,8 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         } else if (marker == FmtMarker::On) {
             if (!in_other && in_own) {
                 in_own = false;
+                map.own_regions.back().end = static_cast<std::uint32_t>(map.lines.size());
+                map.own_regions.back().on = source_bytes(i, i);
                 continue;
             }
             in_other = false;
@@ -204,6 +216,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     }
 
     const std::size_t n = map.lines.size();
+    if (in_own) map.own_regions.back().end = static_cast<std::uint32_t>(n);  // the text ends inside it
     map.first.resize(n);
     map.last.resize(n);
     for (std::size_t k = 0; k < n; ++k) {

@@ -45,6 +45,16 @@ enum StatementFlag : std::uint8_t {
     kImport = 32,
 };
 
+// One of zorbel's own fenced regions: it holds the kept lines [first, end);
+// `off` and `on` are the source bytes of its fence lines, with their line
+// endings (`on` is empty for a region that the text ends inside).
+struct OwnRegion {
+    std::uint32_t first;
+    std::uint32_t end;
+    std::string_view off;
+    std::string_view on;
+};
+
 struct StatementMap {
     std::vector<std::string_view> lines;  // the text's lines, zorbel's own fence lines left out
     std::vector<std::string_view> endings;  // each line's ending: CR LF, CR, LF or none (the last)
@@ -54,6 +64,7 @@ struct StatementMap {
     std::vector<std::uint32_t> first;
     std::vector<std::uint32_t> last;
     std::vector<std::uint8_t> flags;
+    std::vector<OwnRegion> own_regions;  // in text order
     // fenced_before[k]: lines flagged kFencedByOthers among lines 0..k-1.
     std::vector<std::uint32_t> fenced_before;
 

@@ -42,13 +42,13 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
                                         const LineSelection& selection) {
     const lexical::StatementMap map =
         lexical::map_statements(code, {kModuleFenceOff, kFenceMarker});
-    layout::StatementFences fences(map, style);
-    std::string text;
-    text.reserve(code.size() + code.size() / 4 + 64);
-    layout::LineSink out(text);  // a line feed after every line
     // The grouper counts the lines it reads; zorbel's own fence lines are not
     // among them, so the selected ranges are renumbered to the lines it reads.
     const LineSelection local = renumbered(selection, map.source_lines);
+    layout::StatementFences fences(map, style, local);
+    std::string text;
+    text.reserve(code.size() + code.size() / 4 + 64);
+    layout::LineSink out(text);  // a line feed after every line
     reformat::LineGrouper grouper(out, style, &fences, &local);
     for (const std::string_view line : map.lines) grouper.add(line, "\n");
     grouper.finish();
