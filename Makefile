@@ -54,8 +54,9 @@ fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 # The whole test suite against the module built with ASan and UBSan.
+# ASAN_TESTS=core: the files that drive the core in-process (what CI runs).
 test-asan:
-	scripts/test-asan.sh
+	scripts/test-asan.sh $(ASAN_TESTS)
 
 # AArch64 from this machine: the cross-built core against the native one over
 # the standard library, then the module's tests under Debian's arm64 PyPy in

@@ -3,8 +3,26 @@
 # (CMake option ZORBEL_SANITIZE=ON) into its own virtual environment and build
 # directory, then runs the whole pytest suite under it. Any sanitizer report
 # ends the run with an error.
+#
+#   scripts/test-asan.sh [core] [PYTEST ARGS...]
+#
+# `core` (what CI runs) leaves out the test files that spend their time in
+# other processes (the command's end-to-end files, the language server, the
+# real formatters, Neovim, mypy): the C++ work they do is the same `align`
+# that the remaining files drive in-process, over the same inputs and the
+# standard-library sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+selection=()
+if [ "${1:-}" = core ]; then
+    shift
+    for f in test_cli_command test_cli_repository test_cli_robustness test_cli_formatters \
+        test_cli_typing test_formatter_fences test_black_sample test_server_protocol \
+        test_server_neovim test_import_version test_release_version test_align_corpus; do
+        selection+=("--ignore=tests/$f.py")
+    done
+fi
 
 venv="${ASAN_VENV:-.venv-asan}"
 py="$venv/bin/python"
@@ -36,4 +54,4 @@ LD_PRELOAD="$runtime${cxxrt:+ $cxxrt}" \
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:check_initialization_order=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 PYTHONMALLOC=malloc \
-    "$py" -m pytest -q "$@"
+    "$py" -m pytest -q "${selection[@]}" "$@"
