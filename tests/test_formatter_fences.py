@@ -17,7 +17,6 @@ import platform
 import re
 import shutil
 import subprocess
-import sys
 from pathlib import Path
 
 import pytest
@@ -161,9 +160,9 @@ def _padded_fences(text: str) -> int:
 
 
 @pytest.mark.skipif(
-    platform.python_implementation() != "CPython" or sys.version_info[:2] != (3, 10),
-    reason="the round trip over the standard library runs in the CPython 3.10 target, "
-    "with the formatter versions it installs; other targets do not settle yet",
+    platform.python_implementation() != "CPython",
+    reason="the round trip over the standard library runs under CPython "
+    "(the formatters are slow under PyPy)",
 )
 @pytest.mark.parametrize("tool, flags", PAIRS)
 def test_standard_library_sample_settles(tmp_path, tool, flags):

@@ -214,6 +214,50 @@ PLACEMENTS = {
         }
         """,
     ),
+    # ruff drops blank lines between a header and a comment: a fence there
+    # would not survive it, so the block is left as it is.
+    "first statements of a block after a blank line: not aligned": (
+        """\
+        def connect(
+            host,
+        ):
+
+            host_name = host
+            port_number = 80
+            return host_name, port_number
+        """,
+        """\
+        def connect(
+            host,
+        ):
+
+            host_name = host
+            port_number = 80
+            return host_name, port_number
+        """,
+    ),
+    "statements after the first one of a block: fenced": (
+        """\
+        def connect(
+            host,
+        ):
+
+            check(host)
+            host_name = host
+            port_number = 80
+        """,
+        f"""\
+        def connect(
+            host,
+        ):
+
+            check(host)
+            {OFF}
+            host_name   = host
+            port_number = 80
+            {ON}
+        """,
+    ),
 }
 
 

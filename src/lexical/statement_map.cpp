@@ -96,6 +96,19 @@ struct Unit {
     std::uint32_t head = 0;  // the line of the statement itself, after any decorators
 };
 
+// Whether the statement starting on kept line `k` opens a block and blank
+// lines part it from the line before: the last line before the blank ones
+// belongs to a statement that starts less indented.
+bool opens_block_after_blank(const StatementMap& map, const std::vector<std::uint8_t>& in_string,
+                             std::size_t k) {
+    std::size_t p = k;
+    while (p > 0 && !in_string[p - 1] && content(map.lines[p - 1]).empty()) --p;
+    if (p == k || p == 0) return false;
+    const std::string_view header = map.lines[map.first[p - 1]];
+    const std::string_view line = map.lines[k];
+    return skip_spaces_and_tabs(header, 0) < skip_spaces_and_tabs(line, 0);
+}
+
 }  // namespace
 
 StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own) {
@@ -240,7 +253,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
             if (opens_clause(head[0]) || (maybe_case && colon.found)) flags |= kClause;
         }
         if ((flags & kClause) == 0) {
-            flags |= kFenceable;
+            if (!opens_block_after_blank(map, in_string, u.first)) flags |= kFenceable;
         } else if (previous != nullptr && previous->last + 1 == u.first &&
                    (map.flags[previous->first] & (kOneLiner | kFenceable)) ==
                        (kOneLiner | kFenceable)) {

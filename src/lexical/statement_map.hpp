@@ -35,7 +35,9 @@ enum StatementFlag : std::uint8_t {
     kOneLiner = 4,
     // On a statement's first line: fence lines around the statement are
     // honoured by the formatters. Not so before a clause: a comment there
-    // belongs to the block above it.
+    // belongs to the block above it. Nor before the first statement of a
+    // block that blank lines part from its header: a formatter drops blank
+    // lines between a header and a comment.
     kFenceable = 8,
     // On a statement's first line: a clause that is fenceable only together
     // with the one-line statement just before it.

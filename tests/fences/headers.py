@@ -27,3 +27,13 @@ def copy(source_path, target):
         open(target, "w") as dst,  # write
     ):
         dst.write(src.read())
+
+
+def resolve(
+    host: str,
+    port_name: str,
+):
+
+    host_name = host.lower()
+    port_number = lookup(port_name)
+    return host_name, port_number

@@ -33,3 +33,15 @@ def copy(source_path, target):
     ):
     #             fmt: on
         dst.write(src.read())
+
+
+#             fmt: off
+def resolve(
+    host:      str,
+    port_name: str,
+):
+#             fmt: on
+
+    host_name = host.lower()
+    port_number = lookup(port_name)
+    return host_name, port_number
