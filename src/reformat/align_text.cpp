@@ -58,7 +58,12 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
 }  // namespace
 
 std::string align(std::string_view code, const Style& style, const LineSelection& selection) {
-    if (style.statement_fences) return align_with_statement_fences(code, style, selection);
+    // Without fences to write, the statements matter only where zorbel's own
+    // fence lines are to be taken out, and each of those holds "fmt:".
+    const bool own_fences_possible = style.fence_blocks || code.find("fmt:") != std::string_view::npos;
+    if (style.statement_fences && own_fences_possible) {
+        return align_with_statement_fences(code, style, selection);
+    }
     std::string text;
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text, layout::LineSink::KeepEndings{});
