@@ -77,7 +77,7 @@ CASES = [
     pytest.param(
         'a = f"{x:{"w"}}"\nbb = f"{y:{"v"}}"\n',
         'a  = f"{x:{"w"}}"\nbb = f"{y:{"v"}}"\n',
-        id="quote inside a format spec's field",
+        id="quote inside a format_spec's field",
     ),
     pytest.param(
         'a = f"{{"\nbb = f"}}{x["k"]}"\n',

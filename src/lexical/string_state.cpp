@@ -94,10 +94,10 @@ std::size_t scan_open(std::string_view line, std::size_t i, std::vector<StringFr
             } else if (c == '}') {
                 open.pop_back();
             } else if (c == ':' && f.brackets == 0) {
-                f.kind = Kind::Spec;
+                f.kind = Kind::FormatSpec;
             }
             ++i;
-        } else {  // Spec
+        } else {  // FormatSpec
             const char c = line[i];
             if (c == '{') {
                 StringFrame field;

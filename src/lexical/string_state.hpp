@@ -6,8 +6,8 @@
 // byte, the line end included. In an f-string, `{{` and `}}` are text and `{`
 // opens a replacement field: an expression that may hold brackets, comments
 // and string literals of any quote (the f-string's own included), may span
-// lines, and may end in a format spec after a `:`, which may hold fields in
-// turn. So f-strings nest to any depth.
+// lines, and may end in a format_spec (Python's grammar name) after a `:`,
+// which may hold fields in turn. So f-strings nest to any depth.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +24,7 @@ struct StringFrame {
     enum class Kind : std::uint8_t {
         Text,   // the body of a string literal
         Field,  // the expression of an f-string's replacement field
-        Spec,   // the format spec of a replacement field
+        FormatSpec,  // a replacement field's format_spec, after its `:`
     };
     Kind kind = Kind::Text;
     char quote = 0;          // Text: the quote byte
