@@ -116,7 +116,7 @@ def test_no_space_or_line_goes_inside_an_f_string(text, expected, style, fences)
     assert ast.dump(ast.parse(result)) == ast.dump(ast.parse(text))
 
 
-def test_the_module_tokens_stay_as_specified(tok):
+def test_the_tokenizer_still_splits_at_a_reused_quote(tok):
     # The tokenizer still splits at the reused quote; only the layout welds.
     assert tok.tokenize('name = f"{row["name"]}"') == ["name", "=", 'f"{row["', "name", '"]}"']
 
