@@ -137,9 +137,14 @@ def test_diff_into_a_pipe_closed_early_ends_quietly(tmp_path):
     assert all((tmp_path / f"m{i:02d}.py").read_text() == SOURCE * 50 for i in range(60))
 
 
+# Standard input that --force-exclude leaves out is copied back as it was.
+EXCLUDED_STDIN = ["--force-exclude", "--exclude", r"a\.py", "--stdin-filename", "a.py", "-"]
+
+
 @pytest.mark.parametrize("args, stdin", [
     (["-"], SOURCE.encode()),
     (["--diff", "a.py"], b""),
+    (EXCLUDED_STDIN, SOURCE.encode()),
 ])
 def test_output_to_a_full_disk_is_an_error(tmp_path, args, stdin):
     if not os.path.exists("/dev/full"):
@@ -153,6 +158,15 @@ def test_output_to_a_full_disk_is_an_error(tmp_path, args, stdin):
     assert "Traceback" not in err and "Exception ignored" not in err, err
     assert "error: cannot write to standard output: No space left on device" in err
     assert (tmp_path / "a.py").read_text() == SOURCE
+
+
+def test_excluded_stdin_into_a_closed_pipe_ends_quietly(tmp_path):
+    process = subprocess.Popen([ZORBEL, *EXCLUDED_STDIN], cwd=tmp_path, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    process.stdout.close()  # as `| true` does
+    _, err = process.communicate(SOURCE.encode() * 100_000, timeout=120)
+    assert process.returncode == 141
+    assert b"Traceback" not in err and b"Exception ignored" not in err, err
 
 
 # --- file names that are not UTF-8 -------------------------------------------------

@@ -309,6 +309,13 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         return stop.code
     except KeyboardInterrupt:
         return EXIT_SIGINT
+    except _OutputClosed:
+        _Output.silence()
+        return EXIT_SIGPIPE
+    except _OutputFailed as exc:
+        _Reporter(quiet=False, verbose=False).error(str(exc))
+        _Output.silence()
+        return EXIT_ERROR
     finally:
         if previous is not None:
             signal.signal(signal.SIGTERM, previous)
@@ -489,15 +496,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                + ", ".join(written) if written else "no file was written")
         )
         return code
-    except _OutputClosed:
+    except (_OutputClosed, _OutputFailed):
         stop_workers()
-        output.silence()
-        return EXIT_SIGPIPE
-    except _OutputFailed as exc:
-        stop_workers()
-        report.error(str(exc))
-        output.silence()
-        return EXIT_ERROR
+        raise
     finally:
         if cache_path is not None and newly_aligned:
             cache.save(cache_path, known or frozenset(), newly_aligned)
