@@ -151,6 +151,24 @@ def test_diff_prints_unified_diff_and_writes_nothing(tmp_path):
     assert "would reformat a.py" in result.stderr.decode()
 
 
+@pytest.mark.parametrize("source, body", [
+    # Form feeds and Unicode line separators inside a line do not end it.
+    *[pytest.param(f'x = "{c}"\nlong_name = 22\n',
+                   f'-x = "{c}"\n+x         = "{c}"\n long_name = 22\n', id=repr(c))
+      for c in ("\x0c", "\x1c", "\u2028")],
+    pytest.param("x = 1\nlong_name = 22",
+                 "-x = 1\n+x         = 1\n long_name = 22\n\\ No newline at end of file\n",
+                 id="no final line break"),
+    pytest.param("x = 1\rlong_name = 22\r",
+                 "-x = 1\r\n+x         = 1\r\n long_name = 22\r\n", id="cr"),
+])
+def test_diff_lines_end_where_python_ends_them(tmp_path, source, body):
+    (tmp_path / "a.py").write_bytes(source.encode())
+    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    out = result.stdout.decode()
+    assert out == "--- a.py\t(original)\n+++ a.py\t(aligned)\n@@ -1,2 +1,2 @@\n" + body
+
+
 def test_diff_with_check_fails_and_color_colours(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
     result = run_zorbel("--diff", "--check", "--color", "a.py", cwd=tmp_path)
