@@ -213,3 +213,16 @@ def test_a_file_edited_while_it_is_aligned_is_not_written(tmp_path, monkeypatch,
     edit(expected)
     assert target.read_bytes() == expected.read_bytes()
     assert not [p for p in tmp_path.iterdir() if p.name.endswith(".tmp")]
+
+
+# --- names -------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("stem", ["a" * 250, "é" * 125], ids=["250 bytes", "non-ASCII, 250 bytes"])
+def test_a_file_with_the_longest_name_is_replaced(tmp_path, stem):
+    target = tmp_path / f"{stem}.py"
+    target.write_text(SOURCE)
+    code, out = run([target.name], tmp_path)
+    assert code == 0, out
+    assert target.read_text() == ALIGNED
+    assert [p.name for p in tmp_path.iterdir()] == [target.name]

@@ -123,9 +123,15 @@ def read_file(path: str) -> Tuple[bytes, FileStamp]:
             os.close(fd)
 
 
+# Bytes of a file's name kept in the name of its temporary file, which must
+# fit in 255 bytes with the process id and mkstemp's random part and suffix.
+_NAME_BYTES_KEPT = 200
+
+
 def temporary_prefix(path: str, pid: int) -> str:
     """The name prefix of the temporary files process `pid` makes to replace `path`."""
-    return f".{os.path.basename(path)}.{pid}."
+    name = os.fsdecode(os.fsencode(os.path.basename(path))[:_NAME_BYTES_KEPT])
+    return f".{name}.{pid}."
 
 
 class _InPlace(Exception):
