@@ -226,3 +226,34 @@ def test_a_file_with_the_longest_name_is_replaced(tmp_path, stem):
     assert code == 0, out
     assert target.read_text() == ALIGNED
     assert [p.name for p in tmp_path.iterdir()] == [target.name]
+
+
+@pytest.fixture
+def small_disk():
+    """A folder on a 64 KiB file system (root only)."""
+    need_root()
+    path = Path(tempfile.mkdtemp(prefix="zorbel-small-"))
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(path)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        path.rmdir()
+        pytest.skip(f"cannot mount a small file system: {mounted.stderr.strip()}")
+    yield path
+    subprocess.run(["umount", str(path)], check=True)
+    path.rmdir()
+
+
+def test_a_full_disk_leaves_a_file_written_in_place_as_it_was(small_disk):
+    target = small_disk / "t.py"
+    target.write_text(SOURCE * 180)  # grows past its last 4 KiB page when aligned
+    os.link(target, small_disk / "link.py")  # so that it is written in place
+    with open(small_disk / "filler", "wb", buffering=0) as filler:
+        try:
+            while filler.write(b"\0" * 4096):
+                pass
+        except OSError:
+            pass  # the disk is full
+    code, out = run(["t.py"], small_disk)
+    assert code == 123, out
+    assert "No space left on device" in out
+    assert target.read_text() == SOURCE * 180

@@ -230,14 +230,36 @@ def _replace(
         raise
 
 
+def _write_all(fd: int, data: bytes, offset: int) -> None:
+    view = memoryview(data)
+    while view:
+        written = os.pwrite(fd, view, offset)
+        view = view[written:]
+        offset += written
+
+
 def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]]) -> None:
+    """Overwrite the file; a full disk leaves its old bytes as they were.
+
+    The bytes that go past the old end are written first: when there is no
+    room for them, the file is cut back to its old size before any old byte
+    is overwritten.
+    """
     try:
-        with open(path, "r+b") as handle:
-            if read is not None and FileStamp.of(os.fstat(handle.fileno())) != read[1]:
+        with open(path, "r+b", buffering=0) as handle:
+            fd = handle.fileno()
+            info = os.fstat(fd)
+            if read is not None and FileStamp.of(info) != read[1]:
                 raise SourceError("the file changed while it was being aligned; nothing written")
-            handle.write(data)
-            handle.truncate()
-            handle.flush()
-            os.fsync(handle.fileno())
+            size = info.st_size
+            if len(data) > size:
+                try:
+                    _write_all(fd, data[size:], size)
+                except OSError:
+                    os.ftruncate(fd, size)
+                    raise
+            _write_all(fd, data[:size], 0)
+            os.ftruncate(fd, len(data))
+            os.fsync(fd)
     except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
