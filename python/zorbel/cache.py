@@ -14,7 +14,6 @@ from __future__ import annotations
 
 import hashlib
 import os
-import tempfile
 from typing import FrozenSet, Iterable, Optional
 
 import _zorbel
@@ -89,6 +88,8 @@ def save(path: str, known: FrozenSet[bytes], new: Iterable[bytes]) -> bool:
     temp_path = None
     try:
         os.makedirs(folder, exist_ok=True)
+        import tempfile  # only when the cache grows: a run over aligned files skips it
+
         fd, temp_path = tempfile.mkstemp(dir=folder, prefix=".aligned-", suffix=".tmp")
         with os.fdopen(fd, "wb") as handle:
             handle.write(b"".join(sorted(entries)))

@@ -1,7 +1,6 @@
 """Unified diffs of the source against the aligned result, with colour on request."""
 from __future__ import annotations
 
-import difflib
 import re
 
 from zorbel.text_edits import split_lines
@@ -22,6 +21,8 @@ def unified_diff(before: str, after: str, path: str) -> str:
     the diff ends with LF: a line that ends with a lone CR keeps it before
     the LF, and only a last line without any ending is marked as such.
     """
+    import difflib  # only for --diff
+
     lines = []
     for line in difflib.unified_diff(
         split_lines(before),

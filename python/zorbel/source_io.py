@@ -12,7 +12,6 @@ from __future__ import annotations
 import os
 import re
 import stat
-import tempfile
 import tokenize
 from dataclasses import dataclass
 from typing import Callable, Optional, Tuple
@@ -196,6 +195,8 @@ def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] =
 def _replace(
     path: str, data: bytes, info: os.stat_result, read: Optional[Tuple[bytes, FileStamp]]
 ) -> None:
+    import tempfile  # only when a file is written
+
     folder = os.path.dirname(path)
     try:
         fd, temp_path = tempfile.mkstemp(
