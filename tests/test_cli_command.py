@@ -446,11 +446,12 @@ def test_no_paths_is_nothing_to_do(tmp_path):
 def test_unreadable_file_fails_others_go_on(tmp_path):
     (tmp_path / "pkg").mkdir()
     (tmp_path / "pkg" / "a.py").write_text(SOURCE)
-    (tmp_path / "pkg" / "broken.py").symlink_to(tmp_path / "gone.py")
-    result = run_zorbel("pkg", cwd=tmp_path)
+    # Named, as a walk skips a link to nothing.
+    (tmp_path / "broken.py").symlink_to(tmp_path / "gone.py")
+    result = run_zorbel("pkg", "broken.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
-    assert f"error: cannot format {os.path.join('pkg', 'broken.py')}: cannot read:" in err
+    assert "error: cannot format broken.py: cannot read:" in err
     assert "1 file reformatted, 1 file failed to reformat." in err
     assert (tmp_path / "pkg" / "a.py").read_text() == ALIGNED
 
