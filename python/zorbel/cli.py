@@ -353,24 +353,17 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             pyproject = find_pyproject(common_base(places))
         if pyproject is not None:
             settings = read_config(pyproject)
-        if pyproject is not None:
             report.detail(f"settings file: {pyproject}")
-
-        def setting(name: str, default: Any) -> Any:
-            # An option given on the command line wins over pyproject.toml.
-            given = getattr(args, name)
-            if given is not None:
-                return SETTINGS_BY_NAME[name].convert(given)
-            return settings.get(name, default)
-
-        exclude_text = setting("exclude", DEFAULT_EXCLUDES)
-        extend_text = setting("extend_exclude", None)
+        # An option given on the command line wins over pyproject.toml.
+        settings.update({
+            setting.name: setting.convert(getattr(args, setting.name))
+            for setting in SETTINGS if getattr(args, setting.name) is not None
+        })
+        exclude_text = settings.get("exclude", DEFAULT_EXCLUDES)
+        extend_text = settings.get("extend_exclude")
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
-        layout = Mode(**{
-            name: setting(name, SETTINGS_BY_NAME[name].default)
-            for name in ("style", "fences", "fence_style")
-        })
+        layout = Mode.from_settings(settings)
     except (ConfigError, ValueError) as exc:
         report.error(str(exc))
         return EXIT_USAGE
@@ -381,8 +374,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
-        gitignore=setting("exclude", None) is None,
-        force=bool(setting("force_exclude", False)),
+        gitignore="exclude" not in settings,
+        force=settings.get("force_exclude", False),
     )
 
     found = discover(sources, excludes, stdin_name)
