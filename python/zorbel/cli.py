@@ -432,12 +432,12 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             batch = []
             if stdin_data is None:
                 stdin_data = sys.stdin.buffer.read()
-            outcome = process_stdin(stdin_data, options)
-            if stdin_name is not None:
+            if stdin_name is None:
+                yield process_stdin(stdin_data, options)
+            else:
+                outcome = process_stdin(stdin_data, options, stdin_name)
                 outcome.path = stdin_name
-                outcome.message = outcome.message.replace("<stdin>", stdin_name, 1)
-                outcome.diff = outcome.diff.replace("<stdin>", stdin_name, 2)
-            yield outcome
+                yield outcome
         if batch:
             runners.append(Runner(batch, options, workers, known))
             yield from runners[-1]
