@@ -14,6 +14,7 @@ from __future__ import annotations
 import os
 import pwd
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -257,3 +258,20 @@ def test_a_full_disk_leaves_a_file_written_in_place_as_it_was(small_disk):
     assert code == 123, out
     assert "No space left on device" in out
     assert target.read_text() == SOURCE * 180
+
+
+def test_a_stop_during_a_write_in_place_leaves_no_half_written_file(tmp_path, monkeypatch):
+    target = tmp_path / "t.py"
+    target.write_text(SOURCE * 50)
+    os.link(target, tmp_path / "link.py")  # so that it is written in place
+    real_pwrite = os.pwrite
+
+    def pwrite_then_stop(fd, data, offset):
+        written = real_pwrite(fd, data, offset)
+        os.kill(os.getpid(), signal.SIGTERM)  # a stop that arrives mid-write
+        return written
+
+    monkeypatch.setattr(os, "pwrite", pwrite_then_stop)
+    code, out = run(["t.py"], tmp_path)
+    assert code == 143, out
+    assert target.read_text() in (SOURCE * 50, ALIGNED * 50)

@@ -9,12 +9,14 @@ over it; nothing is written when the file changed after it was read.
 """
 from __future__ import annotations
 
+import contextlib
 import os
 import re
+import signal
 import stat
 import tokenize
 from dataclasses import dataclass
-from typing import Callable, Optional, Tuple
+from typing import Callable, Iterator, Optional, Tuple
 
 
 class SourceError(Exception):
@@ -239,15 +241,31 @@ def _write_all(fd: int, data: bytes, offset: int) -> None:
         offset += written
 
 
+@contextlib.contextmanager
+def _stops_held() -> Iterator[None]:
+    """SIGINT and SIGTERM wait until the block is done."""
+    stops = {signal.SIGINT, signal.SIGTERM}
+    try:
+        previous = signal.pthread_sigmask(signal.SIG_BLOCK, stops)
+    except (AttributeError, OSError, ValueError):  # no signal masks here
+        previous = None
+    try:
+        yield
+    finally:
+        if previous is not None:
+            signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+
 def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]]) -> None:
     """Overwrite the file; a full disk leaves its old bytes as they were.
 
     The bytes that go past the old end are written first: when there is no
     room for them, the file is cut back to its old size before any old byte
-    is overwritten.
+    is overwritten.  A stop (Ctrl-C, SIGTERM) waits until the file is
+    written, so that it is never left half old and half new.
     """
     try:
-        with open(path, "r+b", buffering=0) as handle:
+        with _stops_held(), open(path, "r+b", buffering=0) as handle:
             fd = handle.fileno()
             info = os.fstat(fd)
             if read is not None and FileStamp.of(info) != read[1]:
