@@ -453,8 +453,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             if outcome.status == "failed":
                 report.error(outcome.message)
                 continue
-            if outcome.aligned_digest is not None and outcome.path != "-" and (
-                    outcome is not None and not outcome.cached):
+            if (outcome.aligned_digest is not None and outcome.path != "-"
+                    and not outcome.cached):
                 newly_aligned.append(outcome.aligned_digest)
             if outcome.output is not None:
                 output.write(outcome.output)
