@@ -95,10 +95,12 @@ def save(path: str, known: FrozenSet[bytes], new: Iterable[bytes]) -> bool:
             handle.write(b"".join(sorted(entries)))
         os.replace(temp_path, path)
         return True
-    except OSError:
+    except BaseException as exc:  # a stop (Ctrl-C, SIGTERM) too leaves no temporary file
         if temp_path is not None:
             try:
                 os.unlink(temp_path)
             except OSError:
                 pass
-        return False
+        if isinstance(exc, OSError):
+            return False
+        raise
