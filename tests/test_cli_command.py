@@ -475,8 +475,10 @@ def test_file_without_read_permission_fails(tmp_path):  # pragma: no cover - not
         (b"y = 1\nz = 2\nx = '\xe9'\n", "cannot decode byte 0xe9 on line 3 as utf-8"),
         (b"# coding: klingon\nx = 1\n", "unknown encoding"),
         (b"\xef\xbb\xbf# coding: latin-1\nx = 1\n", "encoding problem"),
+        (b"# coding: undefined\nx = 1\n", "cannot decode as undefined: undefined encoding"),
     ],
-    ids=["bad utf-8 in first lines", "bad utf-8 later", "unknown cookie", "bom and cookie disagree"],
+    ids=["bad utf-8 in first lines", "bad utf-8 later", "unknown cookie", "bom and cookie disagree",
+         "a codec that decodes nothing"],
 )
 def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
     target = tmp_path / "a.py"

@@ -67,6 +67,9 @@ def decode_source(data: bytes) -> DecodedSource:
         raise SourceError(
             f"cannot decode byte 0x{data[exc.start]:02x} on line {line} as {encoding}"
         ) from exc
+    except UnicodeError as exc:  # a codec that fails in its own way, such as "undefined"
+        reason = exc.__cause__ or exc
+        raise SourceError(f"cannot decode as {encoding}: {reason}") from exc
     except LookupError as exc:  # pragma: no cover - detect_encoding checks this
         raise SourceError(f"unknown encoding {encoding}") from exc
     return DecodedSource(text=text, encoding=encoding)
@@ -80,6 +83,8 @@ def encode_source(text: str, like: DecodedSource) -> bytes:
         raise SourceError(
             f"the result cannot be encoded as {like.encoding}: {exc.reason}"
         ) from exc
+    except UnicodeError as exc:
+        raise SourceError(f"the result cannot be encoded as {like.encoding}: {exc}") from exc
 
 
 @dataclass(frozen=True)
