@@ -169,6 +169,34 @@ def test_excluded_stdin_into_a_closed_pipe_ends_quietly(tmp_path):
     assert b"Traceback" not in err and b"Exception ignored" not in err, err
 
 
+def run_with_closed(fd, args, cwd, stdin=b""):
+    """The command with file descriptor `fd` (1 or 2) closed, as `>&-` does."""
+    return subprocess.run([ZORBEL, *args], cwd=cwd, input=stdin, capture_output=True,
+                          preexec_fn=lambda: os.close(fd), timeout=120)
+
+
+@pytest.mark.parametrize("text, args, code", [
+    (ALIGNED, ["--check", "a.py"], 0),
+    (SOURCE, ["--check", "a.py"], 1),
+    (SOURCE, ["a.py"], 0),
+])
+def test_a_closed_standard_error_changes_nothing_but_the_messages(tmp_path, text, args, code):
+    (tmp_path / "a.py").write_text(text)
+    result = run_with_closed(2, args, tmp_path)
+    assert result.returncode == code
+    assert (tmp_path / "a.py").read_text() == (ALIGNED if args == ["a.py"] else text)
+
+
+def test_a_closed_standard_output_fails_only_what_writes_there(tmp_path):
+    (tmp_path / "a.py").write_text(SOURCE)
+    checked = run_with_closed(1, ["--check", "a.py"], tmp_path)
+    assert checked.returncode == 1
+    assert "would reformat a.py" in assert_clean_error(checked)
+    piped = run_with_closed(1, ["-"], tmp_path, SOURCE.encode())
+    assert piped.returncode == 123
+    assert "error: cannot write to standard output" in assert_clean_error(piped)
+
+
 # --- file names that are not UTF-8 -------------------------------------------------
 
 

@@ -194,6 +194,8 @@ class _Reporter:
 
     @staticmethod
     def _write(stream: Any, text: str) -> None:
+        if stream is None:  # closed when the command started
+            return
         text = printable(text)
         try:
             try:
@@ -273,13 +275,12 @@ def _on_sigterm(signum: int, frame: Any) -> None:
 class _Output:
     """Standard output as bytes, turning write failures into one clear outcome."""
 
-    def __init__(self) -> None:
-        self.stream = sys.stdout.buffer
-
     def write(self, data: bytes) -> None:
+        if sys.stdout is None:
+            raise _OutputFailed("cannot write to standard output: it is closed")
         try:
-            self.stream.write(data)
-            self.stream.flush()
+            sys.stdout.buffer.write(data)
+            sys.stdout.flush()
         except BrokenPipeError:
             raise _OutputClosed() from None
         except OSError as exc:
