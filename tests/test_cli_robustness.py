@@ -171,8 +171,8 @@ def test_excluded_stdin_into_a_closed_pipe_ends_quietly(tmp_path):
 
 def run_with_closed(fd, args, cwd, stdin=b""):
     """The command with file descriptor `fd` (1 or 2) closed, as `>&-` does."""
-    return subprocess.run([ZORBEL, *args], cwd=cwd, input=stdin, capture_output=True,
-                          preexec_fn=lambda: os.close(fd), timeout=120)
+    return subprocess.run([ZORBEL, *args], cwd=cwd, input=None if fd == 0 else stdin,
+                          capture_output=True, preexec_fn=lambda: os.close(fd), timeout=120)
 
 
 @pytest.mark.parametrize("text, args, code", [
@@ -195,6 +195,17 @@ def test_a_closed_standard_output_fails_only_what_writes_there(tmp_path):
     piped = run_with_closed(1, ["-"], tmp_path, SOURCE.encode())
     assert piped.returncode == 123
     assert "error: cannot write to standard output" in assert_clean_error(piped)
+
+
+@pytest.mark.parametrize("args, code, message", [
+    (["-"], 123, "error: cannot read standard input: it is closed"),
+    (EXCLUDED_STDIN, 123, "error: cannot read standard input: it is closed"),
+    (["server"], 2, "zorbel server: standard input and output must be open"),
+])
+def test_a_closed_standard_input_is_a_clean_error(tmp_path, args, code, message):
+    result = run_with_closed(0, args, tmp_path)
+    assert result.returncode == code
+    assert message in assert_clean_error(result)
 
 
 # --- file names that are not UTF-8 -------------------------------------------------

@@ -264,8 +264,18 @@ class _OutputClosed(Exception):
     """Standard output was closed by its reader (as `| head` does)."""
 
 
-class _OutputFailed(Exception):
-    """Standard output cannot be written (a full disk); the message says why."""
+class _StreamFailed(Exception):
+    """Standard input cannot be read or standard output written (a full
+    disk, a closed stream); the message says why."""
+
+
+def _read_stdin() -> bytes:
+    if sys.stdin is None:
+        raise _StreamFailed("cannot read standard input: it is closed")
+    try:
+        return sys.stdin.buffer.read()
+    except OSError as exc:
+        raise _StreamFailed(f"cannot read standard input: {exc.strerror or exc}") from None
 
 
 def _on_sigterm(signum: int, frame: Any) -> None:
@@ -277,14 +287,14 @@ class _Output:
 
     def write(self, data: bytes) -> None:
         if sys.stdout is None:
-            raise _OutputFailed("cannot write to standard output: it is closed")
+            raise _StreamFailed("cannot write to standard output: it is closed")
         try:
             sys.stdout.buffer.write(data)
             sys.stdout.flush()
         except BrokenPipeError:
             raise _OutputClosed() from None
         except OSError as exc:
-            raise _OutputFailed(f"cannot write to standard output: {exc.strerror or exc}") from None
+            raise _StreamFailed(f"cannot write to standard output: {exc.strerror or exc}") from None
 
     @staticmethod
     def silence() -> None:
@@ -313,7 +323,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     except _OutputClosed:
         _Output.silence()
         return EXIT_SIGPIPE
-    except _OutputFailed as exc:
+    except _StreamFailed as exc:
         _Reporter(quiet=False, verbose=False).error(str(exc))
         _Output.silence()
         return EXIT_ERROR
@@ -394,7 +404,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     dry_run = mode != "write"
     if "-" in found.excluded and mode == "write":
         # An editor piping an excluded file gets it back as it was.
-        output.write(sys.stdin.buffer.read())
+        output.write(_read_stdin())
     if not found.files:
         if found.errors:
             return EXIT_ERROR
@@ -432,7 +442,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 yield from runners[-1]
             batch = []
             if stdin_data is None:
-                stdin_data = sys.stdin.buffer.read()
+                stdin_data = _read_stdin()
             if stdin_name is None:
                 yield process_stdin(stdin_data, options)
             else:
@@ -490,7 +500,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                + ", ".join(written) if written else "no file was written")
         )
         return code
-    except (_OutputClosed, _OutputFailed):
+    except (_OutputClosed, _StreamFailed):
         stop_workers()
         raise
     finally:

@@ -191,6 +191,9 @@ def main(argv: Sequence[str] = ()) -> int:
     if argv:
         sys.stderr.write(f"zorbel server: unexpected argument {argv[0]!r}\n")
         return 2
+    if sys.stdin is None or sys.stdout is None:
+        sys.stderr.write("zorbel server: standard input and output must be open\n")
+        return 2
     server = build_server()
     server.start_io()
     # As the protocol asks: 0 after a shutdown request, 1 for an exit without one.
