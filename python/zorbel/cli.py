@@ -87,7 +87,7 @@ def build_parser() -> argparse.ArgumentParser:
             "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
             "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
             "found files to change, 2 bad usage, 123 a file could not be aligned or "
-            "output could not be written, 130/143 stopped by SIGINT/SIGTERM."
+            "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
     )
     parser.add_argument(
