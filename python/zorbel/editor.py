@@ -32,8 +32,10 @@ class EditorSettings:
     fences: Optional[bool] = None
 
     def as_dict(self) -> Dict[str, Any]:
-        return {name: getattr(self, name) for name in EDITOR_SETTINGS
-                if getattr(self, name) is not None}
+        """The settings given, converted as the settings table converts them
+        (so that style="grid" works as Style.GRID)."""
+        return {name: SETTINGS_BY_NAME[name].convert(getattr(self, name))
+                for name in EDITOR_SETTINGS if getattr(self, name) is not None}
 
 
 @dataclass
