@@ -129,6 +129,18 @@ def test_an_unwritable_cache_folder_does_not_fail_the_run(tmp_path, calls, monke
     assert zorbel("--check", "a.py") == 0
 
 
+def test_a_stop_while_the_cache_is_saved_leaves_no_temporary_file(tmp_path, monkeypatch):
+    from zorbel import cache
+
+    def stopped(*args):
+        raise KeyboardInterrupt
+
+    monkeypatch.setattr(cache.os, "replace", stopped)
+    with pytest.raises(KeyboardInterrupt):
+        cache.save(str(tmp_path / "aligned.bin"), frozenset(), [cache.digest(b"x")])
+    assert list(tmp_path.iterdir()) == []
+
+
 # --- large files: checked token by token ----------------------------------------
 
 

@@ -151,6 +151,24 @@ def test_diff_prints_unified_diff_and_writes_nothing(tmp_path):
     assert "would reformat a.py" in result.stderr.decode()
 
 
+@pytest.mark.parametrize("source, body", [
+    # Form feeds and Unicode line separators inside a line do not end it.
+    *[pytest.param(f'x = "{c}"\nlong_name = 22\n',
+                   f'-x = "{c}"\n+x         = "{c}"\n long_name = 22\n', id=repr(c))
+      for c in ("\x0c", "\x1c", "\u2028")],
+    pytest.param("x = 1\nlong_name = 22",
+                 "-x = 1\n+x         = 1\n long_name = 22\n\\ No newline at end of file\n",
+                 id="no final line break"),
+    pytest.param("x = 1\rlong_name = 22\r",
+                 "-x = 1\r\n+x         = 1\r\n long_name = 22\r\n", id="cr"),
+])
+def test_diff_lines_end_where_python_ends_them(tmp_path, source, body):
+    (tmp_path / "a.py").write_bytes(source.encode())
+    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    out = result.stdout.decode()
+    assert out == "--- a.py\t(original)\n+++ a.py\t(aligned)\n@@ -1,2 +1,2 @@\n" + body
+
+
 def test_diff_with_check_fails_and_color_colours(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
     result = run_zorbel("--diff", "--check", "--color", "a.py", cwd=tmp_path)
@@ -428,11 +446,12 @@ def test_no_paths_is_nothing_to_do(tmp_path):
 def test_unreadable_file_fails_others_go_on(tmp_path):
     (tmp_path / "pkg").mkdir()
     (tmp_path / "pkg" / "a.py").write_text(SOURCE)
-    (tmp_path / "pkg" / "broken.py").symlink_to(tmp_path / "gone.py")
-    result = run_zorbel("pkg", cwd=tmp_path)
+    # Named, as a walk skips a link to nothing.
+    (tmp_path / "broken.py").symlink_to(tmp_path / "gone.py")
+    result = run_zorbel("pkg", "broken.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
-    assert f"error: cannot format {os.path.join('pkg', 'broken.py')}: cannot read:" in err
+    assert "error: cannot format broken.py: cannot read:" in err
     assert "1 file reformatted, 1 file failed to reformat." in err
     assert (tmp_path / "pkg" / "a.py").read_text() == ALIGNED
 
@@ -456,8 +475,10 @@ def test_file_without_read_permission_fails(tmp_path):  # pragma: no cover - not
         (b"y = 1\nz = 2\nx = '\xe9'\n", "cannot decode byte 0xe9 on line 3 as utf-8"),
         (b"# coding: klingon\nx = 1\n", "unknown encoding"),
         (b"\xef\xbb\xbf# coding: latin-1\nx = 1\n", "encoding problem"),
+        (b"# coding: undefined\nx = 1\n", "cannot decode as undefined: undefined encoding"),
     ],
-    ids=["bad utf-8 in first lines", "bad utf-8 later", "unknown cookie", "bom and cookie disagree"],
+    ids=["bad utf-8 in first lines", "bad utf-8 later", "unknown cookie", "bom and cookie disagree",
+         "a codec that decodes nothing"],
 )
 def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
     target = tmp_path / "a.py"

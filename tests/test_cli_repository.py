@@ -97,6 +97,17 @@ def test_a_fifo_found_in_a_walk_is_skipped(tmp_path):
     assert checked_files(result) == ["./a.py"]
 
 
+def test_dangling_links_found_in_a_walk_are_skipped(tmp_path):
+    make_tree(tmp_path, {".git/HEAD": "", "a.py": SOURCE})
+    os.symlink("user@host.1234:1700000000", tmp_path / ".#a.py")  # an editor's lock file
+    os.symlink("gone.py", tmp_path / "dangling.py")
+    os.symlink("loop.py", tmp_path / "loop.py")
+    result = run_zorbel("--check", ".", cwd=tmp_path)
+    assert result.returncode == 1, result.stderr
+    assert "error" not in result.stderr.decode()
+    assert checked_files(result) == ["./a.py"]
+
+
 # --- --force-exclude -------------------------------------------------------------
 
 

@@ -137,9 +137,14 @@ def test_diff_into_a_pipe_closed_early_ends_quietly(tmp_path):
     assert all((tmp_path / f"m{i:02d}.py").read_text() == SOURCE * 50 for i in range(60))
 
 
+# Standard input that --force-exclude leaves out is copied back as it was.
+EXCLUDED_STDIN = ["--force-exclude", "--exclude", r"a\.py", "--stdin-filename", "a.py", "-"]
+
+
 @pytest.mark.parametrize("args, stdin", [
     (["-"], SOURCE.encode()),
     (["--diff", "a.py"], b""),
+    (EXCLUDED_STDIN, SOURCE.encode()),
 ])
 def test_output_to_a_full_disk_is_an_error(tmp_path, args, stdin):
     if not os.path.exists("/dev/full"):
@@ -153,6 +158,54 @@ def test_output_to_a_full_disk_is_an_error(tmp_path, args, stdin):
     assert "Traceback" not in err and "Exception ignored" not in err, err
     assert "error: cannot write to standard output: No space left on device" in err
     assert (tmp_path / "a.py").read_text() == SOURCE
+
+
+def test_excluded_stdin_into_a_closed_pipe_ends_quietly(tmp_path):
+    process = subprocess.Popen([ZORBEL, *EXCLUDED_STDIN], cwd=tmp_path, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    process.stdout.close()  # as `| true` does
+    _, err = process.communicate(SOURCE.encode() * 100_000, timeout=120)
+    assert process.returncode == 141
+    assert b"Traceback" not in err and b"Exception ignored" not in err, err
+
+
+def run_with_closed(fd, args, cwd, stdin=b""):
+    """The command with file descriptor `fd` (1 or 2) closed, as `>&-` does."""
+    return subprocess.run([ZORBEL, *args], cwd=cwd, input=None if fd == 0 else stdin,
+                          capture_output=True, preexec_fn=lambda: os.close(fd), timeout=120)
+
+
+@pytest.mark.parametrize("text, args, code", [
+    (ALIGNED, ["--check", "a.py"], 0),
+    (SOURCE, ["--check", "a.py"], 1),
+    (SOURCE, ["a.py"], 0),
+])
+def test_a_closed_standard_error_changes_nothing_but_the_messages(tmp_path, text, args, code):
+    (tmp_path / "a.py").write_text(text)
+    result = run_with_closed(2, args, tmp_path)
+    assert result.returncode == code
+    assert (tmp_path / "a.py").read_text() == (ALIGNED if args == ["a.py"] else text)
+
+
+def test_a_closed_standard_output_fails_only_what_writes_there(tmp_path):
+    (tmp_path / "a.py").write_text(SOURCE)
+    checked = run_with_closed(1, ["--check", "a.py"], tmp_path)
+    assert checked.returncode == 1
+    assert "would reformat a.py" in assert_clean_error(checked)
+    piped = run_with_closed(1, ["-"], tmp_path, SOURCE.encode())
+    assert piped.returncode == 123
+    assert "error: cannot write to standard output" in assert_clean_error(piped)
+
+
+@pytest.mark.parametrize("args, code, message", [
+    (["-"], 123, "error: cannot read standard input: it is closed"),
+    (EXCLUDED_STDIN, 123, "error: cannot read standard input: it is closed"),
+    (["server"], 2, "zorbel server: standard input and output must be open"),
+])
+def test_a_closed_standard_input_is_a_clean_error(tmp_path, args, code, message):
+    result = run_with_closed(0, args, tmp_path)
+    assert result.returncode == code
+    assert message in assert_clean_error(result)
 
 
 # --- file names that are not UTF-8 -------------------------------------------------

@@ -6,6 +6,7 @@ import importlib.util
 import pytest
 
 import zorbel
+from zorbel import aligning
 from zorbel.editor import (
     EditorSettings,
     FormatFailure,
@@ -85,7 +86,7 @@ def _raise(*args, **kwargs):
     ],
 )
 def test_nothing_unsafe_is_handed_back(monkeypatch, text, fake_align, message):
-    monkeypatch.setattr(zorbel, "align", fake_align)
+    monkeypatch.setattr(aligning, "align_source", fake_align)
     with pytest.raises(FormatFailure, match="nothing changed") as failure:
         align_document(text, None, EditorSettings())
     assert message in str(failure.value)

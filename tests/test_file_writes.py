@@ -14,6 +14,7 @@ from __future__ import annotations
 import os
 import pwd
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -213,3 +214,64 @@ def test_a_file_edited_while_it_is_aligned_is_not_written(tmp_path, monkeypatch,
     edit(expected)
     assert target.read_bytes() == expected.read_bytes()
     assert not [p for p in tmp_path.iterdir() if p.name.endswith(".tmp")]
+
+
+# --- names -------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("stem", ["a" * 250, "é" * 125], ids=["250 bytes", "non-ASCII, 250 bytes"])
+def test_a_file_with_the_longest_name_is_replaced(tmp_path, stem):
+    target = tmp_path / f"{stem}.py"
+    target.write_text(SOURCE)
+    code, out = run([target.name], tmp_path)
+    assert code == 0, out
+    assert target.read_text() == ALIGNED
+    assert [p.name for p in tmp_path.iterdir()] == [target.name]
+
+
+@pytest.fixture
+def small_disk():
+    """A folder on a 64 KiB file system (root only)."""
+    need_root()
+    path = Path(tempfile.mkdtemp(prefix="zorbel-small-"))
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(path)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        path.rmdir()
+        pytest.skip(f"cannot mount a small file system: {mounted.stderr.strip()}")
+    yield path
+    subprocess.run(["umount", str(path)], check=True)
+    path.rmdir()
+
+
+def test_a_full_disk_leaves_a_file_written_in_place_as_it_was(small_disk):
+    target = small_disk / "t.py"
+    target.write_text(SOURCE * 180)  # grows past its last 4 KiB page when aligned
+    os.link(target, small_disk / "link.py")  # so that it is written in place
+    with open(small_disk / "filler", "wb", buffering=0) as filler:
+        try:
+            while filler.write(b"\0" * 4096):
+                pass
+        except OSError:
+            pass  # the disk is full
+    code, out = run(["t.py"], small_disk)
+    assert code == 123, out
+    assert "No space left on device" in out
+    assert target.read_text() == SOURCE * 180
+
+
+def test_a_stop_during_a_write_in_place_leaves_no_half_written_file(tmp_path, monkeypatch):
+    target = tmp_path / "t.py"
+    target.write_text(SOURCE * 50)
+    os.link(target, tmp_path / "link.py")  # so that it is written in place
+    real_pwrite = os.pwrite
+
+    def pwrite_then_stop(fd, data, offset):
+        written = real_pwrite(fd, data, offset)
+        os.kill(os.getpid(), signal.SIGTERM)  # a stop that arrives mid-write
+        return written
+
+    monkeypatch.setattr(os, "pwrite", pwrite_then_stop)
+    code, out = run(["t.py"], tmp_path)
+    assert code == 143, out
+    assert target.read_text() in (SOURCE * 50, ALIGNED * 50)

@@ -14,7 +14,6 @@ from __future__ import annotations
 
 import hashlib
 import os
-import tempfile
 from typing import FrozenSet, Iterable, Optional
 
 import _zorbel
@@ -89,15 +88,19 @@ def save(path: str, known: FrozenSet[bytes], new: Iterable[bytes]) -> bool:
     temp_path = None
     try:
         os.makedirs(folder, exist_ok=True)
+        import tempfile  # only when the cache grows: a run over aligned files skips it
+
         fd, temp_path = tempfile.mkstemp(dir=folder, prefix=".aligned-", suffix=".tmp")
         with os.fdopen(fd, "wb") as handle:
             handle.write(b"".join(sorted(entries)))
         os.replace(temp_path, path)
         return True
-    except OSError:
+    except BaseException as exc:  # a stop (Ctrl-C, SIGTERM) too leaves no temporary file
         if temp_path is not None:
             try:
                 os.unlink(temp_path)
             except OSError:
                 pass
-        return False
+        if isinstance(exc, OSError):
+            return False
+        raise

@@ -87,7 +87,7 @@ def build_parser() -> argparse.ArgumentParser:
             "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
             "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
             "found files to change, 2 bad usage, 123 a file could not be aligned or "
-            "output could not be written, 130/143 stopped by SIGINT/SIGTERM."
+            "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
     )
     parser.add_argument(
@@ -194,6 +194,8 @@ class _Reporter:
 
     @staticmethod
     def _write(stream: Any, text: str) -> None:
+        if stream is None:  # closed when the command started
+            return
         text = printable(text)
         try:
             try:
@@ -262,8 +264,18 @@ class _OutputClosed(Exception):
     """Standard output was closed by its reader (as `| head` does)."""
 
 
-class _OutputFailed(Exception):
-    """Standard output cannot be written (a full disk); the message says why."""
+class _StreamFailed(Exception):
+    """Standard input cannot be read or standard output written (a full
+    disk, a closed stream); the message says why."""
+
+
+def _read_stdin() -> bytes:
+    if sys.stdin is None:
+        raise _StreamFailed("cannot read standard input: it is closed")
+    try:
+        return sys.stdin.buffer.read()
+    except OSError as exc:
+        raise _StreamFailed(f"cannot read standard input: {exc.strerror or exc}") from None
 
 
 def _on_sigterm(signum: int, frame: Any) -> None:
@@ -273,17 +285,16 @@ def _on_sigterm(signum: int, frame: Any) -> None:
 class _Output:
     """Standard output as bytes, turning write failures into one clear outcome."""
 
-    def __init__(self) -> None:
-        self.stream = sys.stdout.buffer
-
     def write(self, data: bytes) -> None:
+        if sys.stdout is None:
+            raise _StreamFailed("cannot write to standard output: it is closed")
         try:
-            self.stream.write(data)
-            self.stream.flush()
+            sys.stdout.buffer.write(data)
+            sys.stdout.flush()
         except BrokenPipeError:
             raise _OutputClosed() from None
         except OSError as exc:
-            raise _OutputFailed(f"cannot write to standard output: {exc.strerror or exc}") from None
+            raise _StreamFailed(f"cannot write to standard output: {exc.strerror or exc}") from None
 
     @staticmethod
     def silence() -> None:
@@ -309,6 +320,13 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         return stop.code
     except KeyboardInterrupt:
         return EXIT_SIGINT
+    except _OutputClosed:
+        _Output.silence()
+        return EXIT_SIGPIPE
+    except _StreamFailed as exc:
+        _Reporter(quiet=False, verbose=False).error(str(exc))
+        _Output.silence()
+        return EXIT_ERROR
     finally:
         if previous is not None:
             signal.signal(signal.SIGTERM, previous)
@@ -346,24 +364,17 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             pyproject = find_pyproject(common_base(places))
         if pyproject is not None:
             settings = read_config(pyproject)
-        if pyproject is not None:
             report.detail(f"settings file: {pyproject}")
-
-        def setting(name: str, default: Any) -> Any:
-            # An option given on the command line wins over pyproject.toml.
-            given = getattr(args, name)
-            if given is not None:
-                return SETTINGS_BY_NAME[name].convert(given)
-            return settings.get(name, default)
-
-        exclude_text = setting("exclude", DEFAULT_EXCLUDES)
-        extend_text = setting("extend_exclude", None)
+        # An option given on the command line wins over pyproject.toml.
+        settings.update({
+            setting.name: setting.convert(getattr(args, setting.name))
+            for setting in SETTINGS if getattr(args, setting.name) is not None
+        })
+        exclude_text = settings.get("exclude", DEFAULT_EXCLUDES)
+        extend_text = settings.get("extend_exclude")
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
-        layout = Mode(**{
-            name: setting(name, SETTINGS_BY_NAME[name].default)
-            for name in ("style", "fences", "fence_style")
-        })
+        layout = Mode.from_settings(settings)
     except (ConfigError, ValueError) as exc:
         report.error(str(exc))
         return EXIT_USAGE
@@ -374,8 +385,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
-        gitignore=setting("exclude", None) is None,
-        force=bool(setting("force_exclude", False)),
+        gitignore="exclude" not in settings,
+        force=settings.get("force_exclude", False),
     )
 
     found = discover(sources, excludes, stdin_name)
@@ -393,7 +404,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     dry_run = mode != "write"
     if "-" in found.excluded and mode == "write":
         # An editor piping an excluded file gets it back as it was.
-        output.write(sys.stdin.buffer.read())
+        output.write(_read_stdin())
     if not found.files:
         if found.errors:
             return EXIT_ERROR
@@ -431,13 +442,13 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 yield from runners[-1]
             batch = []
             if stdin_data is None:
-                stdin_data = sys.stdin.buffer.read()
-            outcome = process_stdin(stdin_data, options)
-            if stdin_name is not None:
+                stdin_data = _read_stdin()
+            if stdin_name is None:
+                yield process_stdin(stdin_data, options)
+            else:
+                outcome = process_stdin(stdin_data, options, stdin_name)
                 outcome.path = stdin_name
-                outcome.message = outcome.message.replace("<stdin>", stdin_name, 1)
-                outcome.diff = outcome.diff.replace("<stdin>", stdin_name, 2)
-            yield outcome
+                yield outcome
         if batch:
             runners.append(Runner(batch, options, workers, known))
             yield from runners[-1]
@@ -453,8 +464,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             if outcome.status == "failed":
                 report.error(outcome.message)
                 continue
-            if outcome.aligned_digest is not None and outcome.path != "-" and (
-                    outcome is not None and not outcome.cached):
+            if (outcome.aligned_digest is not None and outcome.path != "-"
+                    and not outcome.cached):
                 newly_aligned.append(outcome.aligned_digest)
             if outcome.output is not None:
                 output.write(outcome.output)
@@ -489,15 +500,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                + ", ".join(written) if written else "no file was written")
         )
         return code
-    except _OutputClosed:
+    except (_OutputClosed, _StreamFailed):
         stop_workers()
-        output.silence()
-        return EXIT_SIGPIPE
-    except _OutputFailed as exc:
-        stop_workers()
-        report.error(str(exc))
-        output.silence()
-        return EXIT_ERROR
+        raise
     finally:
         if cache_path is not None and newly_aligned:
             cache.save(cache_path, known or frozenset(), newly_aligned)

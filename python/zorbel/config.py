@@ -21,10 +21,6 @@ class ConfigError(Exception):
     """A pyproject.toml that cannot be read or holds a bad setting."""
 
 
-# key in [tool.zorbel] -> attribute name
-KEYS: Dict[str, str] = {key: setting.name for key, setting in SETTINGS_BY_KEY.items()}
-
-
 def common_base(paths: Iterable[str]) -> str:
     folders = []
     for path in paths:
@@ -94,11 +90,12 @@ def read_config(path: str) -> Dict[str, Any]:
     table = _zorbel_table(path)
     settings: Dict[str, Any] = {}
     for key, value in table.items():
-        if key not in KEYS:
-            known = ", ".join(sorted(KEYS))
+        setting = SETTINGS_BY_KEY.get(key)
+        if setting is None:
+            known = ", ".join(sorted(SETTINGS_BY_KEY))
             raise ConfigError(f"{path}: unknown key {key!r} in [tool.zorbel] (known: {known})")
         try:
-            settings[KEYS[key]] = SETTINGS_BY_KEY[key].convert(value)
+            settings[setting.name] = setting.convert(value)
         except ValueError as exc:
             raise ConfigError(f"{path}: [tool.zorbel] {exc}") from None
     return settings

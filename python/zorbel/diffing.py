@@ -1,7 +1,9 @@
 """Unified diffs of the source against the aligned result, with colour on request."""
 from __future__ import annotations
 
-import difflib
+import re
+
+from zorbel.text_edits import split_lines
 
 _RESET = "\033[0m"
 _COLOURS = {
@@ -13,24 +15,36 @@ _COLOURS = {
 
 
 def unified_diff(before: str, after: str, path: str) -> str:
-    """A unified diff with three lines of context; empty when equal."""
+    """A unified diff with three lines of context; empty when equal.
+
+    Lines end where Python ends them (CR LF, CR or LF), and each line of
+    the diff ends with LF: a line that ends with a lone CR keeps it before
+    the LF, and only a last line without any ending is marked as such.
+    """
+    import difflib  # only for --diff
+
     lines = []
     for line in difflib.unified_diff(
-        before.splitlines(keepends=True),
-        after.splitlines(keepends=True),
+        split_lines(before),
+        split_lines(after),
         fromfile=f"{path}\t(original)",
         tofile=f"{path}\t(aligned)",
     ):
-        if not line.endswith("\n"):
+        if line.endswith("\r"):
+            line += "\n"
+        elif not line.endswith("\n"):
             line += "\n\\ No newline at end of file\n"
         lines.append(line)
     return "".join(lines)
 
 
+_DIFF_LINE = re.compile(r"[^\n]*\n|[^\n]+\Z")
+
+
 def colour_diff(diff: str) -> str:
     """Add terminal colours to the lines of a unified diff."""
     out = []
-    for line in diff.splitlines(keepends=True):
+    for line in _DIFF_LINE.findall(diff):
         body = line.rstrip("\n")
         end = line[len(body):]
         if body.startswith(("+++", "---")):

@@ -15,6 +15,7 @@ set: then the same excludes and `.gitignore` files apply to them too.
 """
 from __future__ import annotations
 
+import errno
 import os
 import re
 import stat
@@ -141,13 +142,18 @@ def _excluded(relative: str, patterns: Sequence[Pattern[str]]) -> bool:
     return any(pattern.search(relative) for pattern in patterns)
 
 
-def _is_special(path: str) -> bool:
-    """A FIFO, device or socket (a file that cannot be stat'ed is left to the reader)."""
+def _is_regular_file(path: str) -> bool:
+    """Whether a file found in a walk is a regular file, through links.
+
+    FIFOs, devices, sockets and links to nothing (such as an editor's lock
+    files) are not; a file that cannot be looked at for another reason is
+    left to the reader, which reports it.
+    """
     try:
         mode = os.stat(path).st_mode
-    except OSError:
-        return False
-    return not (stat.S_ISREG(mode) or stat.S_ISDIR(mode))
+    except OSError as exc:
+        return exc.errno not in (errno.ENOENT, errno.ELOOP)
+    return stat.S_ISREG(mode)
 
 
 def walk(root: str, excludes: Excludes, ignore_files: _IgnoreFiles, chain: _Chain,
@@ -184,7 +190,7 @@ def walk(root: str, excludes: Excludes, ignore_files: _IgnoreFiles, chain: _Chai
             if here and _ignored(here, os.path.join(absolute_folder, name), False):
                 continue
             full = os.path.join(folder, name)
-            if _is_special(full):  # FIFOs and devices are skipped
+            if not _is_regular_file(full):
                 continue
             found.append(full)
     return found

@@ -8,17 +8,16 @@ that is not the same program is never handed back: either is reported as a
 """
 from __future__ import annotations
 
-import importlib
 import os
 from dataclasses import dataclass, field
 from typing import Any, Dict, List, Mapping, Optional, Tuple
 
-import zorbel
-from zorbel import safety
+from zorbel import aligning, safety
 from zorbel.config import ConfigError, find_pyproject, read_config
+from zorbel.mode import SETTINGS_BY_NAME, Mode, Style
 
-# Settings an editor may give, with their types; None means "not given".
-EDITOR_SETTINGS: Dict[str, type] = {"style": str, "fences": bool}
+# The settings an editor may give, by option name.
+EDITOR_SETTINGS = ("style", "fences")
 
 
 class FormatFailure(Exception):
@@ -29,12 +28,14 @@ class FormatFailure(Exception):
 class EditorSettings:
     """What the editor asked for; each is None where the editor said nothing."""
 
-    style: Optional[str] = None
+    style: Optional[Style] = None
     fences: Optional[bool] = None
 
     def as_dict(self) -> Dict[str, Any]:
-        return {name: getattr(self, name) for name in EDITOR_SETTINGS
-                if getattr(self, name) is not None}
+        """The settings given, converted as the settings table converts them
+        (so that style="grid" works as Style.GRID)."""
+        return {name: SETTINGS_BY_NAME[name].convert(getattr(self, name))
+                for name in EDITOR_SETTINGS if getattr(self, name) is not None}
 
 
 @dataclass
@@ -63,33 +64,13 @@ def parse_editor_settings(options: Any) -> ParsedSettings:
         problems.append("the zorbel settings must be an object")
     values: Dict[str, Any] = {}
     for key, value in found.items():
-        expected = EDITOR_SETTINGS[key]
         if value is None:
             continue
-        if not isinstance(value, expected) or (expected is not bool and isinstance(value, bool)):
-            problems.append(
-                f"zorbel.{key} must be a {'boolean' if expected is bool else 'string'}, "
-                f"not {value!r}; ignored"
-            )
-            continue
-        if key == "style":
-            known = _known_styles()
-            if known and value not in known:
-                problems.append(
-                    f"zorbel.style must be one of {', '.join(known)}, not {value!r}; ignored"
-                )
-                continue
-        values[key] = value
+        try:
+            values[key] = SETTINGS_BY_NAME[key].convert(value)
+        except ValueError as exc:
+            problems.append(f"zorbel.{exc}; {value!r} ignored")
     return ParsedSettings(EditorSettings(**values), problems)
-
-
-def _known_styles() -> Tuple[str, ...]:
-    """The names of the layout styles, or none where there is no choice."""
-    try:
-        mode = importlib.import_module("zorbel.mode")
-    except ImportError:
-        return ()
-    return tuple(style.value for style in mode.Style)
 
 
 def file_settings(folder: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]:
@@ -108,11 +89,6 @@ def file_settings(folder: Optional[str]) -> Tuple[Dict[str, Any], Optional[str]]
         return read_config(pyproject), pyproject
     except ConfigError as exc:
         raise FormatFailure(str(exc)) from None
-
-
-def _plain(value: Any) -> Any:
-    """A setting as a plain value: an enum member becomes its value."""
-    return getattr(value, "value", value)
 
 
 def align_document(
@@ -135,16 +111,12 @@ def align_document(
         folder = os.path.dirname(os.path.abspath(path))
     settings, _ = file_settings(folder)
     settings.update(editor.as_dict())
-    keywords: Dict[str, Any] = {}
-    for name in ("fences", "style", "fence_style"):
-        if name in settings:
-            keywords[name] = _plain(settings[name])
-    if line_range is not None:
-        keywords["line_ranges"] = [line_range]
+    mode = Mode.from_settings(settings)
+    line_ranges = None if line_range is None else [line_range]
 
     failure: Optional[Exception] = None
     try:
-        result = zorbel.align(text, **keywords)
+        result = aligning.align_source(text, mode=mode, line_ranges=line_ranges)
     except Exception as exc:  # the extension reports bad input as exceptions
         result, failure = text, exc
     if result == text and failure is None:

@@ -2,9 +2,9 @@
 table of settings that drives both the command line and `[tool.zorbel]`."""
 from __future__ import annotations
 
-from dataclasses import dataclass
+from dataclasses import dataclass, fields
 from enum import Enum
-from typing import Any, Optional, Tuple
+from typing import Any, Mapping, Optional, Tuple
 
 
 class Style(str, Enum):
@@ -30,6 +30,12 @@ class Mode:
     style: Style = Style.PEP8
     fences: bool = False
     fence_style: FenceStyle = FenceStyle.MODULE
+
+    @classmethod
+    def from_settings(cls, settings: Mapping[str, Any]) -> "Mode":
+        """The Mode of converted settings, keyed by option name; other keys
+        are left out, and a missing setting takes its default."""
+        return cls(**{f.name: settings[f.name] for f in fields(cls) if f.name in settings})
 
 
 @dataclass(frozen=True)

@@ -113,9 +113,10 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
 
 def _process(
     path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None,
-    known_digest: Optional[bytes] = None,
+    known_digest: Optional[bytes] = None, label: Optional[str] = None,
 ) -> Outcome:
-    label = STDIN_LABEL if path == "-" else path
+    """`label` names the code in messages and diffs (default: `path`)."""
+    label = label or path
     try:
         text, result, new_data = align_bytes(data, label, options)
     except safety.ParseError as exc:
@@ -180,6 +181,9 @@ def process_file(path: str, options: Options) -> Outcome:
     return _process(path, data, options, stamp, known_digest=known_digest)
 
 
-def process_stdin(data: bytes, options: Options) -> Outcome:
-    """Align the bytes read from standard input; the result is in `output`."""
-    return _process("-", data, options)
+def process_stdin(data: bytes, options: Options, label: str = STDIN_LABEL) -> Outcome:
+    """Align the bytes read from standard input; the result is in `output`.
+
+    `label` names the code in messages and diffs (--stdin-filename).
+    """
+    return _process("-", data, options, label=label)

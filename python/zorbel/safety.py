@@ -51,17 +51,12 @@ def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
         raise ParseError(1, str(exc) or type(exc).__name__) from exc
 
 
-def _fields(node: ast.AST) -> Iterator[Tuple[str, object]]:
-    for name in node._fields:
-        yield name, getattr(node, name, None)
-
-
 def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
     """The innermost pair of differing subtrees, or None when equal."""
     if isinstance(a, ast.AST) and isinstance(b, ast.AST):
         if type(a) is not type(b):
             return a, b
-        for (_, value_a), (_, value_b) in zip(_fields(a), _fields(b)):
+        for value_a, value_b in zip(_fields_of(a), _fields_of(b)):
             found = _first_difference(value_a, value_b)
             if found is not None:
                 # Report the nearest node that has a position.

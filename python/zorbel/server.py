@@ -54,7 +54,7 @@ class ZorbelServer(LanguageServer):
             self.tell(f"zorbel: {problem}", types.MessageType.Warning)
 
 
-def _document_path(server: ZorbelServer, document: TextDocument) -> Optional[str]:
+def _document_path(document: TextDocument) -> Optional[str]:
     """The document's file, or None for a buffer that has none."""
     if document.uri.startswith("file:"):
         try:
@@ -122,7 +122,7 @@ def _format(
         line_range = selected_lines(selection) if selection is not None else None
         result = align_document(
             text,
-            _document_path(server, document),
+            _document_path(document),
             server.editor_settings,
             line_range,
             folder=_workspace_folder(server),
@@ -190,6 +190,9 @@ def main(argv: Sequence[str] = ()) -> int:
     argv = [arg for arg in argv if arg != "--stdio"]  # stdio is the only transport
     if argv:
         sys.stderr.write(f"zorbel server: unexpected argument {argv[0]!r}\n")
+        return 2
+    if sys.stdin is None or sys.stdout is None:
+        sys.stderr.write("zorbel server: standard input and output must be open\n")
         return 2
     server = build_server()
     server.start_io()

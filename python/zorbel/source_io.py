@@ -9,13 +9,14 @@ over it; nothing is written when the file changed after it was read.
 """
 from __future__ import annotations
 
+import contextlib
 import os
 import re
+import signal
 import stat
-import tempfile
 import tokenize
 from dataclasses import dataclass
-from typing import Callable, Optional, Tuple
+from typing import Callable, Iterator, Optional, Tuple
 
 
 class SourceError(Exception):
@@ -66,6 +67,9 @@ def decode_source(data: bytes) -> DecodedSource:
         raise SourceError(
             f"cannot decode byte 0x{data[exc.start]:02x} on line {line} as {encoding}"
         ) from exc
+    except UnicodeError as exc:  # a codec that fails in its own way, such as "undefined"
+        reason = exc.__cause__ or exc
+        raise SourceError(f"cannot decode as {encoding}: {reason}") from exc
     except LookupError as exc:  # pragma: no cover - detect_encoding checks this
         raise SourceError(f"unknown encoding {encoding}") from exc
     return DecodedSource(text=text, encoding=encoding)
@@ -79,6 +83,8 @@ def encode_source(text: str, like: DecodedSource) -> bytes:
         raise SourceError(
             f"the result cannot be encoded as {like.encoding}: {exc.reason}"
         ) from exc
+    except UnicodeError as exc:
+        raise SourceError(f"the result cannot be encoded as {like.encoding}: {exc}") from exc
 
 
 @dataclass(frozen=True)
@@ -123,9 +129,15 @@ def read_file(path: str) -> Tuple[bytes, FileStamp]:
             os.close(fd)
 
 
+# Bytes of a file's name kept in the name of its temporary file, which must
+# fit in 255 bytes with the process id and mkstemp's random part and suffix.
+_NAME_BYTES_KEPT = 200
+
+
 def temporary_prefix(path: str, pid: int) -> str:
     """The name prefix of the temporary files process `pid` makes to replace `path`."""
-    return f".{os.path.basename(path)}.{pid}."
+    name = os.fsdecode(os.fsencode(os.path.basename(path))[:_NAME_BYTES_KEPT])
+    return f".{name}.{pid}."
 
 
 class _InPlace(Exception):
@@ -190,6 +202,8 @@ def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] =
 def _replace(
     path: str, data: bytes, info: os.stat_result, read: Optional[Tuple[bytes, FileStamp]]
 ) -> None:
+    import tempfile  # only when a file is written
+
     folder = os.path.dirname(path)
     try:
         fd, temp_path = tempfile.mkstemp(
@@ -224,14 +238,52 @@ def _replace(
         raise
 
 
-def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]]) -> None:
+def _write_all(fd: int, data: bytes, offset: int) -> None:
+    view = memoryview(data)
+    while view:
+        written = os.pwrite(fd, view, offset)
+        view = view[written:]
+        offset += written
+
+
+@contextlib.contextmanager
+def _stops_held() -> Iterator[None]:
+    """SIGINT and SIGTERM wait until the block is done."""
+    stops = {signal.SIGINT, signal.SIGTERM}
     try:
-        with open(path, "r+b") as handle:
-            if read is not None and FileStamp.of(os.fstat(handle.fileno())) != read[1]:
+        previous = signal.pthread_sigmask(signal.SIG_BLOCK, stops)
+    except (AttributeError, OSError, ValueError):  # no signal masks here
+        previous = None
+    try:
+        yield
+    finally:
+        if previous is not None:
+            signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+
+def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]]) -> None:
+    """Overwrite the file; a full disk leaves its old bytes as they were.
+
+    The bytes that go past the old end are written first: when there is no
+    room for them, the file is cut back to its old size before any old byte
+    is overwritten.  A stop (Ctrl-C, SIGTERM) waits until the file is
+    written, so that it is never left half old and half new.
+    """
+    try:
+        with _stops_held(), open(path, "r+b", buffering=0) as handle:
+            fd = handle.fileno()
+            info = os.fstat(fd)
+            if read is not None and FileStamp.of(info) != read[1]:
                 raise SourceError("the file changed while it was being aligned; nothing written")
-            handle.write(data)
-            handle.truncate()
-            handle.flush()
-            os.fsync(handle.fileno())
+            size = info.st_size
+            if len(data) > size:
+                try:
+                    _write_all(fd, data[size:], size)
+                except OSError:
+                    os.ftruncate(fd, size)
+                    raise
+            _write_all(fd, data[:size], 0)
+            os.ftruncate(fd, len(data))
+            os.fsync(fd)
     except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc

@@ -12,17 +12,17 @@ once.
 """
 from __future__ import annotations
 
-import multiprocessing
 import os
 import signal
 import threading
-from concurrent.futures import Future, ProcessPoolExecutor
-from concurrent.futures.process import BrokenProcessPool
-from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
+from typing import TYPE_CHECKING, Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
 from zorbel import processing
 from zorbel.processing import Options, Outcome
 from zorbel.source_io import temporary_prefix
+
+if TYPE_CHECKING:  # the pool's modules are imported when a pool starts
+    from concurrent.futures import Future, ProcessPoolExecutor
 
 # In each worker: its slot in the shared table, which holds (pid, file index).
 _slots: Any = None
@@ -111,7 +111,7 @@ class Runner:
         # Outcomes as they complete, in any order (for the summary of a stop).
         self.finished: Dict[int, Outcome] = {}
         self._lock = threading.Lock()
-        self._executor: Optional[ProcessPoolExecutor] = None
+        self._executor: Optional["ProcessPoolExecutor"] = None
 
     def __iter__(self) -> Iterator[Outcome]:
         if self.workers > 1:
@@ -131,6 +131,9 @@ class Runner:
 
     def _start(self, pending: List[int]) -> Dict[int, Tuple["Future[List[Outcome]]", List[int]]]:
         """Submit `pending` in chunks; the future of each file's chunk, by file."""
+        import multiprocessing
+        from concurrent.futures import ProcessPoolExecutor
+
         slots = multiprocessing.RawArray("q", [-1] * (2 * self.workers))
         counter = multiprocessing.Value("i", 0)
         self._slots = slots
@@ -160,6 +163,8 @@ class Runner:
         return done
 
     def _in_pool(self) -> Iterator[Outcome]:
+        from concurrent.futures.process import BrokenProcessPool
+
         count = len(self.files)
         futures = self._start(list(range(count)))
         index = 0
