@@ -30,7 +30,6 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
     // through and ends the open group.
     Member m;
-    m.index = next_index_++;
     if (track_brackets_) m.brackets = brackets_.context();
     const lexical::LineStrings s =
         lexical::scan_line_strings(line, strings_, track_brackets_ ? &brackets_ : nullptr);
@@ -186,7 +185,8 @@ void LineGrouper::close_group(std::size_t keep) {
                                      nullptr, 0,        m.ending, nullptr};
         layout::emit_group(&line, 1, style_, out_, scratch_);
     } else if (fences_ != nullptr &&
-               !fences_->may_align(group_.front().index, group_.back().index)) {
+               // The map counts its lines from 0.
+               !fences_->may_align(group_.front().number - 1, group_.back().number - 1)) {
         // Nothing would keep this block aligned through a formatter run.
         for (const Member& m : group_) {
             out_.line(style_.copy_unaligned_lines ? m.text : layout::rtrim_view(m.text), {},
@@ -219,7 +219,9 @@ void LineGrouper::close_group(std::size_t keep) {
         block_.resize(n);
         for (std::size_t k = 0; k < n; ++k) block_[k] = block_line(group_[k]);
         const bool padded = layout::emit_group(block_.data(), n, style_, out_, scratch_);
-        if (fences_ != nullptr && padded) fences_->protect(group_.front().index, group_.back().index);
+        if (fences_ != nullptr && padded) {
+            fences_->protect(group_.front().number - 1, group_.back().number - 1);
+        }
     }
 
     tokens_.erase_front(keep);

@@ -68,7 +68,6 @@ private:
         bool measured = false;
         std::size_t normalised = 0;
         lexical::BracketContext brackets;  // open where the line begins (kept spacing only)
-        std::size_t index = 0;             // the line's number, from 0
     };
 
     // Whether the selection leaves line `number` (or a group without a
@@ -91,7 +90,6 @@ private:
     const Style style_;
     const bool track_brackets_;
     layout::StatementFences* const fences_;
-    std::size_t next_index_ = 0;
     const LineSelection* selection_;
     std::size_t line_number_ = 0;
     lexical::StringState strings_;
