@@ -54,16 +54,13 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     }
     if (protect) {
         close_group();
-        out_.line(style_.copy_unaligned_lines || kept(line_number_) ? line
-                                                                    : layout::rtrim_view(line),
-                  {}, ending);
+        out_.line(kept(line_number_) ? line : layout::unaligned_text(style_, line), {}, ending);
         return;
     }
 
     if (p == line.size()) {  // blank
         close_group();
-        out_.line(style_.copy_unaligned_lines || kept(line_number_) ? line : std::string_view{},
-                  {}, ending);
+        out_.line(kept(line_number_) ? line : layout::unaligned_text(style_, line), {}, ending);
         return;
     }
 
@@ -189,8 +186,7 @@ void LineGrouper::close_group(std::size_t keep) {
                !fences_->may_align(group_.front().number - 1, group_.back().number - 1)) {
         // Nothing would keep this block aligned through a formatter run.
         for (const Member& m : group_) {
-            out_.line(style_.copy_unaligned_lines ? m.text : layout::rtrim_view(m.text), {},
-                      m.ending);
+            out_.line(layout::unaligned_text(style_, m.text), {}, m.ending);
         }
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
