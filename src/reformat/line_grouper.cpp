@@ -83,6 +83,7 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     if (!group_.empty() && !joins_group(group_.front(), m)) {
         close_group(m.tokenized ? m.first : tokens_.size());
         m.first = 0;
+        m.joined = false;  // its joins, if found, went with the group's
     }
     group_.push_back(m);
 }
@@ -124,14 +125,20 @@ bool LineGrouper::patterns_match(const Member& first, const Member& m) const {
                                                 : lexical::shapes_match(a, b, m.count);
 }
 
+void LineGrouper::find_joins(Member& m) {
+    if (m.joined) return;
+    m.join_first = joins_.size();
+    m.spaced = lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, joins_);
+    m.join_count = joins_.size() - m.join_first;
+    m.joined = true;
+}
+
 std::size_t LineGrouper::normalised(Member& m) {
     if (m.measured) return m.normalised;
-    measure_joins_.clear();
-    lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, measure_joins_);
+    find_joins(m);
     measure_space_.resize(m.count);
     measure_paddable_.resize(m.count);
-    layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first, m.count,
-                           measure_joins_.data(), measure_joins_.size(), m.ending, &m.brackets};
+    const layout::BlockLine line = block_line(m);
     m.normalised = layout::normalised_width(style_, line, measure_space_.data(),
                                             measure_paddable_.data(), scratch_.work);
     m.measured = true;
@@ -190,14 +197,10 @@ void LineGrouper::close_group(std::size_t keep) {
         }
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
-        joins_.clear();
         bool spaced = false;
         for (Member& m : group_) {
-            m.join_first = joins_.size();
-            spaced = lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count,
-                                                 joins_) ||
-                     spaced;
-            m.join_count = joins_.size() - m.join_first;
+            find_joins(m);
+            spaced = spaced || m.spaced;
         }
         if (spaced) {
             // A line whose tokens split a Python token at white space cannot
@@ -209,6 +212,7 @@ void LineGrouper::close_group(std::size_t keep) {
                 layout::emit_group(&line, 1, style_, out_, scratch_);
             }
             tokens_.erase_front(keep);
+            joins_.clear();
             group_.clear();
             return;
         }
@@ -221,6 +225,7 @@ void LineGrouper::close_group(std::size_t keep) {
     }
 
     tokens_.erase_front(keep);
+    joins_.clear();
     group_.clear();
 }
 
