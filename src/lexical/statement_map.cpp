@@ -51,8 +51,9 @@ struct HeaderColon {
 };
 
 // Walks the tokens of the statement on lines [head, last] to the header's
-// `:`: the first one at bracket depth 0 that does not end a lambda's
-// parameters. A line that begins inside a string ends the walk.
+// `:`: the first one at bracket depth 0 that neither ends a lambda's
+// parameters nor begins `:=`. A line that begins inside a string ends the
+// walk.
 HeaderColon find_header_colon(const std::vector<std::string_view>& lines,
                               const std::vector<std::uint8_t>& in_string, std::size_t head,
                               std::size_t last, std::vector<std::string_view>& scratch) {
@@ -80,7 +81,11 @@ HeaderColon find_header_colon(const std::vector<std::string_view>& lines,
             } else if (depth == 0 && t == "lambda") {
                 ++lambdas;
             } else if (depth == 0 && t == ":") {
-                if (lambdas > 0) {
+                const bool walrus = j + 1 < n && scratch[j + 1] == "=" &&
+                                    scratch[j + 1].data() == t.data() + 1;
+                if (walrus) {
+                    continue;
+                } else if (lambdas > 0) {
                     --lambdas;
                 } else {
                     colon.found = true;
