@@ -27,10 +27,26 @@ zorbel::Style style_named(const std::string& name, bool fences, const std::strin
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
 }
 
+// A text as a view of its UTF-8 bytes, plus the object that holds them. The
+// core runs without the interpreter lock, while another thread may resize or
+// change a bytearray: a bytearray's bytes are copied first. A str's UTF-8
+// and a bytes object's bytes cannot change, and are read in place.
+struct HeldText {
+    std::string_view view;
+    py::object owner;
+};
+
+// `item` itself, or a bytes copy of it when it is a bytearray.
+py::object unchanging(py::handle item) {
+    if (!PyByteArray_Check(item.ptr())) return py::reinterpret_borrow<py::object>(item);
+    return py::bytes(PyByteArray_AS_STRING(item.ptr()),
+                     static_cast<py::ssize_t>(PyByteArray_GET_SIZE(item.ptr())));
+}
+
 // The lines of `reformat_lines` as views of their UTF-8 bytes, plus a tuple
-// that owns every line: the core runs without the interpreter lock, while
-// another thread may change the caller's list, and the tuple keeps each
-// viewed string alive until the call returns.
+// that owns every line: another thread may change the caller's list while
+// the core runs, and the tuple keeps each viewed string alive (and each
+// bytearray's bytes as a copy) until the call returns.
 struct HeldLines {
     std::vector<std::string_view> views;
     py::object owner;
@@ -61,12 +77,39 @@ struct type_caster<HeldLines> {
             PyErr_Clear();
             return false;
         }
+        const auto count = PyTuple_GET_SIZE(held.ptr());
+        for (py::ssize_t i = 0; i < count; ++i) {
+            if (!PyByteArray_Check(PyTuple_GET_ITEM(held.ptr(), i))) continue;
+            // A fresh tuple: the one made from a tuple may be the caller's own.
+            tuple copy(count);
+            for (py::ssize_t j = 0; j < count; ++j) {
+                copy[static_cast<std::size_t>(j)] = unchanging(PyTuple_GET_ITEM(held.ptr(), j));
+            }
+            held = std::move(copy);
+            break;
+        }
         Views views;
         if (!views.load(held, convert)) {
             return false;
         }
         value.views = cast_op<std::vector<std::string_view>&&>(std::move(views));
         value.owner = std::move(held);
+        return true;
+    }
+};
+
+template <>
+struct type_caster<HeldText> {
+    using View = make_caster<std::string_view>;
+    PYBIND11_TYPE_CASTER(HeldText, View::name);
+
+    // Accepts what the caster of std::string_view accepts.
+    bool load(handle src, bool convert) {
+        object owner = unchanging(src);
+        View view;
+        if (!view.load(owner, convert)) return false;
+        value.view = cast_op<std::string_view>(view);
+        value.owner = std::move(owner);
         return true;
     }
 };
@@ -79,7 +122,7 @@ PYBIND11_MODULE(_zorbel, m) {
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](std::string_view code, bool fences, const std::string& style,
+        [](const HeldText& code, bool fences, const std::string& style,
            const std::string& fence_style,
            std::optional<std::vector<zorbel::LineRange>> line_ranges) {
             const zorbel::Style chosen = style_named(style, fences, fence_style);
@@ -98,7 +141,7 @@ PYBIND11_MODULE(_zorbel, m) {
             }
             // The core runs without the interpreter lock; `code` stays alive for the call.
             py::gil_scoped_release release;
-            return zorbel::align(code, chosen, selection);
+            return zorbel::align(code.view, chosen, selection);
         },
         "Align the similar lines of a Python source text into columns.\n\n"
         "style 'pep8' keeps the source's spacing, pads only where a space stands and "
@@ -134,14 +177,19 @@ PYBIND11_MODULE(_zorbel, m) {
         .def("is_oneline_statement", &PythonLineTokenizer::is_oneline_statement,
              "Check if a line is an oneline statement", py::arg("tokens"))
         // The text and the lines are converted to views of their UTF-8
-        // bytes, which Python keeps alive for the call: nothing is copied.
-        // The core runs without the interpreter lock, so that threads can
-        // align in parallel; arguments are read and results built with it.
-        .def("reformat_buffer", &PythonLineTokenizer::reformat_text,
+        // bytes, which Python keeps alive for the call: only a bytearray's
+        // bytes are copied. The core runs without the interpreter lock, so
+        // that threads can align in parallel; arguments are read and results
+        // built with it.
+        .def("reformat_buffer",
+             [](const PythonLineTokenizer& self, const HeldText& code, bool add_fmt_tag,
+                bool debug) {
+                 py::gil_scoped_release release;
+                 return self.reformat_text(code.view, add_fmt_tag, debug);
+             },
              "Reformat a code buffer, grouping lines with matching token patterns and "
              "indentation into blocks and aligning them into evn columns.",
-             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false,
-             py::call_guard<py::gil_scoped_release>())
+             py::arg("code"), py::arg("add_fmt_tag") = false, py::arg("debug") = false)
         .def("reformat_lines",
              [](const PythonLineTokenizer& self, const HeldLines& lines, bool add_fmt_tag,
                 bool debug) {

@@ -6,6 +6,7 @@ progress only if the call itself released the lock.
 """
 from __future__ import annotations
 
+import subprocess
 import sys
 import threading
 
@@ -106,3 +107,45 @@ def test_reformat_lines_keeps_its_lines_alive_when_the_list_changes(texts):
     lines.clear()  # the strings may be freed now, unless the call holds them
     thread.join()
     assert results == [expected]
+
+
+# A bytearray can be resized or changed by another thread while the core
+# reads it without the lock; the call reads the bytes it was given. Run in a
+# fresh interpreter, so that a crash is seen as a crash.
+BYTEARRAY_RUNNER = """
+import sys, threading, _zorbel
+sys.setswitchinterval(30.0)
+original = b"x = 1\\nlong_name = 22\\n" * 400_000
+tok = _zorbel.PythonLineTokenizer()
+calls = {
+    "align": lambda data: _zorbel.align(data[0], fences=True),
+    "reformat_buffer": lambda data: tok.reformat_buffer(data[0]),
+    "reformat_lines": lambda data: tok.reformat_lines(data),
+}
+call = calls[sys.argv[1]]
+data = [bytearray(original)] if sys.argv[1] != "reformat_lines" else [
+    bytearray(line) for line in original.split(b"\\n")[:3]] + [bytearray(original)]
+expected = call([bytes(item) for item in data])
+started = threading.Event()
+results = []
+
+def worker():
+    started.set()
+    results.append(call(data))
+
+thread = threading.Thread(target=worker)
+thread.start()
+started.wait()  # the worker gives up the lock only inside the core
+for item in data:
+    del item[:]
+    item.extend(b"# changed")
+thread.join()
+sys.exit(0 if results == [expected] else 3)
+"""
+
+
+@pytest.mark.parametrize("method", ["align", "reformat_buffer", "reformat_lines"])
+def test_a_bytearray_changed_during_the_call_does_not_change_its_result(method):
+    proc = subprocess.run([sys.executable, "-c", BYTEARRAY_RUNNER, method],
+                          capture_output=True, text=True, timeout=300)
+    assert proc.returncode == 0, f"exit {proc.returncode}:\n{proc.stderr[-4000:]}"

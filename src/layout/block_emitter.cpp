@@ -17,7 +17,7 @@ namespace {
 // white space, as the style says; a one-line compound statement is fenced
 // when the style fences those.
 void emit_lone_line(const BlockLine& r, const Style& style, LineSink& out) {
-    const std::string_view text = style.copy_unaligned_lines ? r.text : rtrim_view(r.text);
+    const std::string_view text = unaligned_text(style, r.text);
     if (style.fence_oneline_statements && lexical::is_oneline_statement(r.tokens, r.token_count)) {
         out.line(r.indent, style.fence_off, r.ending);
         out.line(text, {}, r.ending);
@@ -145,6 +145,10 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
 }
 
 }  // namespace
+
+std::string_view unaligned_text(const Style& style, std::string_view line) {
+    return style.copy_unaligned_lines ? line : rtrim_view(line);
+}
 
 bool emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                 BlockScratch& scratch) {

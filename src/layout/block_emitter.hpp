@@ -36,6 +36,11 @@ struct BlockLine {
     const lexical::BracketContext* brackets = nullptr;
 };
 
+// A line that no aligned block rebuilds (a blank line, a line of a
+// `# fmt: off` region, a line of a block that may not be aligned), as the
+// style writes it: byte for byte, or without its trailing white space.
+std::string_view unaligned_text(const Style& style, std::string_view line);
+
 // Working vectors of the aligned-block layout, kept between groups so that
 // a run of groups allocates once.
 struct BlockScratch {

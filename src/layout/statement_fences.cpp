@@ -52,10 +52,10 @@ std::string StatementFences::write(std::string_view aligned) {
     };
     std::vector<const lexical::OwnRegion*> kept;
     if (!selection_.every_line()) {
-        const auto fresh_end = ranges_.begin() + static_cast<std::ptrdiff_t>(ranges_.size());
         std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
         for (const lexical::OwnRegion& r : map_.own_regions) {
-            const bool crossed = std::any_of(ranges_.begin(), fresh_end, [&](const auto& m) { return crosses(r, m); });
+            const bool crossed =
+                std::any_of(ranges_.begin(), ranges_.end(), [&](const auto& m) { return crosses(r, m); });
             if (!crossed) {
                 kept.push_back(&r);
             } else if (r.first < r.end) {

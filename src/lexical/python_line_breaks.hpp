@@ -1,14 +1,33 @@
-// Bytes that Python's reader gives a meaning of layout which the line model
-// of reformat_buffer and reformat_lines does not: a carriage return ends a
-// line for Python wherever it stands, and a form feed in a line's leading
-// white space sets Python's indentation column back to zero.
+// Where Python's reader ends lines, and the bytes that it gives a meaning
+// of layout which the line model of reformat_buffer and reformat_lines does
+// not: a carriage return ends a line for Python wherever it stands, and a
+// form feed in a line's leading white space sets Python's indentation
+// column back to zero.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
+#include "lexical/byte_search.hpp"
+
 namespace zorbel::lexical {
+
+// Calls f(line, ending) for each line of `code` in order, as Python's reader
+// splits it: a line ends at CR LF, at a lone CR or at LF, and `ending` is
+// that break (empty for a last line without one); a final line break starts
+// no further line. Both are views into `code`.
+template <typename F>
+void for_each_python_line(std::string_view code, F&& f) {
+    const std::size_t n = code.size();
+    for (std::size_t start = 0; start < n;) {
+        const std::size_t end = find_either(code, start, '\n', '\r');
+        std::size_t next = end;
+        if (end < n) next += code[end] == '\r' && end + 1 < n && code[end + 1] == '\n' ? 2 : 1;
+        f(code.substr(start, end - start), code.substr(end, next - end));
+        start = next;
+    }
+}
 
 // A carriage return before the last byte: a line break to Python, but inside
 // the line to the module (a final one belongs to a CR LF line end).

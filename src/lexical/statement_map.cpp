@@ -6,6 +6,7 @@
 #include "lexical/char_class.hpp"
 #include "lexical/fmt_markers.hpp"
 #include "lexical/open_brackets.hpp"
+#include "lexical/python_line_breaks.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/tokenizer.hpp"
 
@@ -50,8 +51,9 @@ struct HeaderColon {
 };
 
 // Walks the tokens of the statement on lines [head, last] to the header's
-// `:`: the first one at bracket depth 0 that does not end a lambda's
-// parameters. A line that begins inside a string ends the walk.
+// `:`: the first one at bracket depth 0 that neither ends a lambda's
+// parameters nor begins `:=`. A line that begins inside a string ends the
+// walk.
 HeaderColon find_header_colon(const std::vector<std::string_view>& lines,
                               const std::vector<std::uint8_t>& in_string, std::size_t head,
                               std::size_t last, std::vector<std::string_view>& scratch) {
@@ -79,7 +81,11 @@ HeaderColon find_header_colon(const std::vector<std::string_view>& lines,
             } else if (depth == 0 && t == "lambda") {
                 ++lambdas;
             } else if (depth == 0 && t == ":") {
-                if (lambdas > 0) {
+                const bool walrus = j + 1 < n && scratch[j + 1] == "=" &&
+                                    scratch[j + 1].data() == t.data() + 1;
+                if (walrus) {
+                    continue;
+                } else if (lambdas > 0) {
                     --lambdas;
                 } else {
                     colon.found = true;
@@ -114,15 +120,10 @@ bool opens_block_after_blank(const StatementMap& map, const std::vector<std::uin
 StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own) {
     std::vector<std::string_view> raw;
     std::vector<std::string_view> raw_endings;
-    const std::size_t size = code.size();
-    for (std::size_t start = 0; start < size;) {
-        const std::size_t end = find_either(code, start, '\n', '\r');
-        std::size_t next = end;
-        if (end < size) next += code[end] == '\r' && end + 1 < size && code[end + 1] == '\n' ? 2 : 1;
-        raw.push_back(code.substr(start, end - start));
-        raw_endings.push_back(code.substr(end, next - end));
-        start = next;
-    }
+    for_each_python_line(code, [&](std::string_view line, std::string_view ending) {
+        raw.push_back(line);
+        raw_endings.push_back(ending);
+    });
 
     StatementMap map;
     map.lines.reserve(raw.size());

@@ -6,7 +6,7 @@
 #include "layout/line_sink.hpp"
 #include "layout/statement_fences.hpp"
 #include "lexical/statement_map.hpp"
-#include "lexical/byte_search.hpp"
+#include "lexical/python_line_breaks.hpp"
 #include "reformat/line_grouper.hpp"
 #include "zorbel/align.hpp"
 
@@ -68,15 +68,8 @@ std::string align(std::string_view code, const Style& style, const LineSelection
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text, layout::LineSink::KeepEndings{});
     reformat::LineGrouper grouper(out, style, nullptr, &selection);
-    const std::size_t n = code.size();
-    std::size_t start = 0;
-    while (start < n) {
-        const std::size_t end = lexical::find_either(code, start, '\n', '\r');
-        std::size_t next = end;
-        if (end < n) next += code[end] == '\r' && end + 1 < n && code[end + 1] == '\n' ? 2 : 1;
-        grouper.add(code.substr(start, end - start), code.substr(end, next - end));
-        start = next;
-    }
+    lexical::for_each_python_line(
+        code, [&grouper](std::string_view line, std::string_view ending) { grouper.add(line, ending); });
     grouper.finish();
     return text;
 }

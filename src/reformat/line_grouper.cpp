@@ -30,7 +30,6 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
     // through and ends the open group.
     Member m;
-    m.index = next_index_++;
     if (track_brackets_) m.brackets = brackets_.context();
     const lexical::LineStrings s =
         lexical::scan_line_strings(line, strings_, track_brackets_ ? &brackets_ : nullptr);
@@ -55,16 +54,13 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     }
     if (protect) {
         close_group();
-        out_.line(style_.copy_unaligned_lines || kept(line_number_) ? line
-                                                                    : layout::rtrim_view(line),
-                  {}, ending);
+        out_.line(kept(line_number_) ? line : layout::unaligned_text(style_, line), {}, ending);
         return;
     }
 
     if (p == line.size()) {  // blank
         close_group();
-        out_.line(style_.copy_unaligned_lines || kept(line_number_) ? line : std::string_view{},
-                  {}, ending);
+        out_.line(kept(line_number_) ? line : layout::unaligned_text(style_, line), {}, ending);
         return;
     }
 
@@ -87,6 +83,7 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     if (!group_.empty() && !joins_group(group_.front(), m)) {
         close_group(m.tokenized ? m.first : tokens_.size());
         m.first = 0;
+        m.joined = false;  // its joins, if found, went with the group's
     }
     group_.push_back(m);
 }
@@ -128,14 +125,20 @@ bool LineGrouper::patterns_match(const Member& first, const Member& m) const {
                                                 : lexical::shapes_match(a, b, m.count);
 }
 
+void LineGrouper::find_joins(Member& m) {
+    if (m.joined) return;
+    m.join_first = joins_.size();
+    m.spaced = lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, joins_);
+    m.join_count = joins_.size() - m.join_first;
+    m.joined = true;
+}
+
 std::size_t LineGrouper::normalised(Member& m) {
     if (m.measured) return m.normalised;
-    measure_joins_.clear();
-    lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count, measure_joins_);
+    find_joins(m);
     measure_space_.resize(m.count);
     measure_paddable_.resize(m.count);
-    layout::BlockLine line{m.text, m.indent, tokens_.data() + m.first, m.count,
-                           measure_joins_.data(), measure_joins_.size(), m.ending, &m.brackets};
+    const layout::BlockLine line = block_line(m);
     m.normalised = layout::normalised_width(style_, line, measure_space_.data(),
                                             measure_paddable_.data(), scratch_.work);
     m.measured = true;
@@ -186,22 +189,18 @@ void LineGrouper::close_group(std::size_t keep) {
                                      nullptr, 0,        m.ending, nullptr};
         layout::emit_group(&line, 1, style_, out_, scratch_);
     } else if (fences_ != nullptr &&
-               !fences_->may_align(group_.front().index, group_.back().index)) {
+               // The map counts its lines from 0.
+               !fences_->may_align(group_.front().number - 1, group_.back().number - 1)) {
         // Nothing would keep this block aligned through a formatter run.
         for (const Member& m : group_) {
-            out_.line(style_.copy_unaligned_lines ? m.text : layout::rtrim_view(m.text), {},
-                      m.ending);
+            out_.line(layout::unaligned_text(style_, m.text), {}, m.ending);
         }
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
-        joins_.clear();
         bool spaced = false;
         for (Member& m : group_) {
-            m.join_first = joins_.size();
-            spaced = lexical::python_token_joins(m.body, tokens_.data() + m.first, m.count,
-                                                 joins_) ||
-                     spaced;
-            m.join_count = joins_.size() - m.join_first;
+            find_joins(m);
+            spaced = spaced || m.spaced;
         }
         if (spaced) {
             // A line whose tokens split a Python token at white space cannot
@@ -213,16 +212,20 @@ void LineGrouper::close_group(std::size_t keep) {
                 layout::emit_group(&line, 1, style_, out_, scratch_);
             }
             tokens_.erase_front(keep);
+            joins_.clear();
             group_.clear();
             return;
         }
         block_.resize(n);
         for (std::size_t k = 0; k < n; ++k) block_[k] = block_line(group_[k]);
         const bool padded = layout::emit_group(block_.data(), n, style_, out_, scratch_);
-        if (fences_ != nullptr && padded) fences_->protect(group_.front().index, group_.back().index);
+        if (fences_ != nullptr && padded) {
+            fences_->protect(group_.front().number - 1, group_.back().number - 1);
+        }
     }
 
     tokens_.erase_front(keep);
+    joins_.clear();
     group_.clear();
 }
 

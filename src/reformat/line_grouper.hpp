@@ -50,8 +50,9 @@ private:
     // A code line of the open group. A line is tokenized only when its
     // tokens are needed: to compare it with another line of the same
     // indentation and a similar length, or to write it. Its tokens are then
-    // tokens_[first, first + count), and when the group is written its joins
-    // are joins_[join_first, join_first + join_count).
+    // tokens_[first, first + count). Its joins are found once, when its
+    // width is measured or its group is written, and are then
+    // joins_[join_first, join_first + join_count) until the group is closed.
     struct Member {
         std::string_view text;
         std::string_view ending;
@@ -61,6 +62,8 @@ private:
         std::size_t first = 0;
         std::size_t count = 0;
         bool tokenized = false;
+        bool joined = false;  // its joins are found
+        bool spaced = false;  // its tokens split a Python token at white space
         std::size_t join_first = 0;
         std::size_t join_count = 0;
         std::size_t number = 0;  // 1-based line number
@@ -68,7 +71,6 @@ private:
         bool measured = false;
         std::size_t normalised = 0;
         lexical::BracketContext brackets;  // open where the line begins (kept spacing only)
-        std::size_t index = 0;             // the line's number, from 0
     };
 
     // Whether the selection leaves line `number` (or a group without a
@@ -77,13 +79,16 @@ private:
         return selection_ != nullptr && !selection_->selected(number);
     }
     void tokenize(Member& m);
+    // Finds the joins of a tokenized line, once.
+    void find_joins(Member& m);
     bool joins_group(Member& first, Member& m);
     bool patterns_match(const Member& first, const Member& m) const;
     std::size_t normalised(Member& m);
     // The line as the emitter reads it; its joins are joins_[join_first, ...).
     layout::BlockLine block_line(const Member& m) const;
-    // Writes the open group and drops its tokens; tokens from `keep` on
-    // (those of a line read but not yet in the group) stay, moved to the front.
+    // Writes the open group and drops its tokens and every joins found;
+    // tokens from `keep` on (those of a line read but not yet in the group)
+    // stay, moved to the front.
     void close_group(std::size_t keep);
     void close_group() { close_group(tokens_.size()); }
 
@@ -91,7 +96,6 @@ private:
     const Style style_;
     const bool track_brackets_;
     layout::StatementFences* const fences_;
-    std::size_t next_index_ = 0;
     const LineSelection* selection_;
     std::size_t line_number_ = 0;
     lexical::StringState strings_;
@@ -104,7 +108,6 @@ private:
     std::vector<std::uint32_t> joins_;
     std::vector<layout::BlockLine> block_;
     layout::BlockScratch scratch_;
-    std::vector<std::uint32_t> measure_joins_;
     std::vector<std::uint8_t> measure_space_;
     std::vector<std::uint8_t> measure_paddable_;
 };
