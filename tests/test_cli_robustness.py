@@ -52,9 +52,11 @@ def test_a_device_named_on_the_command_line_is_refused(tmp_path, device):
 def unprivileged_prefix() -> list:
     """A command prefix under which permission bits apply, or skip.
 
-    As root: the user `nobody` when it can run this interpreter, else root
-    with every capability dropped (so that permission bits bind it as they
-    bind any user).
+    As root: the user `nobody` when it can run the command, else root with
+    every capability dropped (so that permission bits bind it as they bind
+    any user). The probe runs the command itself: an interpreter may start
+    from a folder that `nobody` cannot enter and then fail to read its
+    script.
     """
     if os.geteuid() != 0:
         return []
@@ -62,7 +64,7 @@ def unprivileged_prefix() -> list:
     if setpriv is None:
         pytest.skip("running as root and setpriv is missing: cannot drop privileges")
     nobody = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
-    probe = subprocess.run([*nobody, sys.executable, "-c", "pass"], capture_output=True)
+    probe = subprocess.run([*nobody, ZORBEL, "--version"], capture_output=True)
     if probe.returncode == 0:
         return nobody
     return [setpriv, "--inh-caps=-all", "--bounding-set=-all", "--"]
