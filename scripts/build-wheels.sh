@@ -477,6 +477,7 @@ main() {
     [ ${#targets[@]} -eq 0 ] && targets=("${ALL_TARGETS[@]}")
 
     VERSION="$(sed -n 's/^version *= *"\(.*\)"/\1/p' pyproject.toml | head -n 1)"
+    SDIST=""
     if [ "$DRY_RUN" = 1 ]; then
         say "dry run: placeholder files in $WORK, nothing built"
     else
@@ -496,6 +497,8 @@ main() {
     else
         tail -n 20 "$LOGS/sdist.log"
         failed+=("sdist: build failed (log: $LOGS/sdist.log)")
+        # Built, but without everything a wheel is built from.
+        [ -z "${SDIST:-}" ] || WROTE["$(basename "$SDIST")"]="contents check FAILED"
     fi
 
     for target in "${targets[@]}"; do
