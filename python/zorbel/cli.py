@@ -114,7 +114,7 @@ def build_parser() -> argparse.ArgumentParser:
         help="colour the output of --diff (default: no colour)",
     )
     for setting in SETTINGS:
-        if setting.name in ("exclude", "extend_exclude"):
+        if setting.name in ("exclude", "extend_exclude") or not setting.command_line:
             continue
         if setting.kind is bool:
             parser.add_argument(
@@ -368,7 +368,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         # An option given on the command line wins over pyproject.toml.
         settings.update({
             setting.name: setting.convert(getattr(args, setting.name))
-            for setting in SETTINGS if getattr(args, setting.name) is not None
+            for setting in SETTINGS
+            if setting.command_line and getattr(args, setting.name) is not None
         })
         exclude_text = settings.get("exclude", DEFAULT_EXCLUDES)
         extend_text = settings.get("extend_exclude")
@@ -516,15 +517,25 @@ def _main(argv: Optional[Sequence[str]]) -> int:
 
 
 def _serve(argv: Sequence[str]) -> int:
-    """`zorbel server`: the language server, from the optional `server` extra."""
-    try:
-        from zorbel.server import main as serve
-    except ImportError as exc:
-        sys.stderr.write(
-            f"error: zorbel server needs pygls and lsprotocol ({exc}); "
-            "install them with: pip install 'zorbel[server]'\n"
-        )
-        return EXIT_USAGE
+    """`zorbel server`: the language server, from the optional `server` extra.
+
+    The server answers `initialize` before it loads the protocol library, so
+    the library is only looked for here, not imported."""
+    from importlib.util import find_spec
+
+    for name in ("pygls", "lsprotocol"):
+        try:
+            found = find_spec(name) is not None
+        except (ImportError, ValueError):  # ValueError: a module set to None
+            found = False
+        if not found:
+            sys.stderr.write(
+                f"error: zorbel server needs pygls and lsprotocol (no module named {name!r}); "
+                "install them with: pip install 'zorbel[server]'\n"
+            )
+            return EXIT_USAGE
+    from zorbel.server_start import main as serve
+
     return serve(argv)
 
 

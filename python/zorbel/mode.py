@@ -48,6 +48,8 @@ class Setting:
     kind: type  # bool, str or an Enum
     help: str
     default: Any = None
+    # False for a setting of the editor server only (no command-line option)
+    command_line: bool = True
 
     @property
     def choices(self) -> Optional[Tuple[str, ...]]:
@@ -114,6 +116,14 @@ SETTINGS: Tuple[Setting, ...] = (
         "apply the excludes and .gitignore files to files named on the command "
         "line (and to --stdin-filename) too",
         False,
+    ),
+    Setting(
+        "inlay_hints",
+        "inlay-hints",
+        bool,
+        "zorbel server: show the alignment in the editor as inlay hints, without "
+        "changing the file (default: on where the editor can show them)",
+        command_line=False,
     ),
 )
 
