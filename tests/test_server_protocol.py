@@ -316,6 +316,7 @@ def test_the_settings_change_when_the_editor_says_so(tmp_path):
         ({"zorbel": {"fences": "yes"}}, "zorbel.fences"),
         ({"zorbel": {"style": 3}}, "zorbel.style"),
         ({"zorbel.fences": 1}, "zorbel.fences"),
+        ({"zorbel": {"inlayHints": "yes"}}, "zorbel.inlayHints must be a bool"),
         ("fences", "object"),
     ],
 )
