@@ -79,7 +79,7 @@ def build_parser() -> argparse.ArgumentParser:
         prog="zorbel",
         description=(
             "Line up Python code into columns. Files are rewritten in place; "
-            "directories are searched for *.py and *.pyi files; '-' reads "
+            "directories are searched for *.py, *.pyi and *.ipynb files; '-' reads "
             "standard input and writes standard output."
         ),
         epilog=(
@@ -482,6 +482,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                     report.note(f"note: {outcome.path} {outcome.note}")
             else:
                 report.detail(f"{outcome.path} already aligned")
+            if outcome.detail:
+                report.detail(f"{outcome.path}: {outcome.detail}")
     except (_Stopped, KeyboardInterrupt) as exc:
         code = exc.code if isinstance(exc, _Stopped) else EXIT_SIGINT
         try:

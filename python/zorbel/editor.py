@@ -12,7 +12,7 @@ import os
 from dataclasses import dataclass, field
 from typing import Any, Dict, List, Mapping, Optional, Tuple
 
-from zorbel import aligning, safety
+from zorbel import aligning, notebook, safety
 from zorbel.config import ConfigError, find_pyproject, read_config
 from zorbel.mode import SETTINGS_BY_NAME, Mode, Style
 
@@ -109,6 +109,21 @@ def document_settings(
     return settings
 
 
+def _align_notebook(text: str, label: str, mode: Mode) -> str:
+    """A notebook's JSON with its code cells aligned (a selection aligns the
+    whole notebook)."""
+    try:
+        aligned = notebook.align_notebook(
+            text.encode("utf-8", "surrogatepass"),
+            lambda code: aligning.align_source(code, mode=mode))
+    except notebook.NotebookError as exc:
+        raise FormatFailure(f"cannot align {label}: {exc}; nothing changed") from None
+    except notebook.CellFailure as exc:
+        raise FormatFailure(
+            f"cannot align {label}:cell {exc.cell}: {exc.error}; nothing changed") from None
+    return aligned.data.decode("utf-8")
+
+
 def align_document(
     text: str,
     path: Optional[str],
@@ -127,6 +142,8 @@ def align_document(
     label = path or "<document>"
     mode = Mode.from_settings(document_settings(path, editor, folder))
     line_ranges = None if line_range is None else [line_range]
+    if path is not None and notebook.is_notebook(path):
+        return _align_notebook(text, label, mode)
 
     failure: Optional[Exception] = None
     try:

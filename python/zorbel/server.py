@@ -158,7 +158,8 @@ def _inlay_hints(
         settings = document_settings(
             _document_path(document), server.editor_settings, _workspace_folder(server)
         )
-        if not settings.get("inlay_hints", server.client_shows_hints):
+        if not settings.get("inlay_hints", server.client_shows_hints) or (
+                document.uri.lower().endswith(".ipynb")):  # a notebook's JSON
             return []
         text = document.source
         found = inlay_hints(text, Mode.from_settings(settings), shown.start.line, shown.end.line)
