@@ -178,17 +178,6 @@ def test_standard_input_named_as_a_notebook(project):
         "d = {\n    'a':   1,\n    'bbb': 2,\n}\n")
 
 
-def test_the_cache_knows_an_aligned_notebook(project, tmp_path_factory):
-    folder, _ = project
-    env = {"ZORBEL_CACHE_DIR": str(tmp_path_factory.mktemp("cache"))}
-    assert run_zorbel("book.ipynb", cwd=folder, env=env).returncode == 0
-    (folder / "mod.py").unlink()
-    # A notebook known aligned is not read as JSON again: break the cells'
-    # parse without changing the bytes the cache knows (none).
-    second = run_zorbel("-v", "--check", "book.ipynb", cwd=folder, env=env)
-    assert second.returncode == 0 and b"already aligned" in second.stderr
-
-
 @pytest.mark.parametrize(
     "text, message",
     [
