@@ -210,3 +210,20 @@ def test_the_server_aligns_the_cells_of_a_notebook_it_is_sent(project):
         assert client.close() == 0
     finally:
         client.kill()
+
+
+def test_the_server_aligns_a_notebook_cell_around_its_magics(tmp_path):
+    pytest.importorskip("pygls", reason="the server extra (pygls) is not installed")
+    from lsp_client import LspClient, apply_edits
+
+    cell = "%time f()\n" + SOURCE
+    uri = "vscode-notebook-cell:" + (tmp_path / "book.ipynb").as_posix() + "#W1sZmlsZQ%3D%3D"
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": uri, "languageId": "python", "version": 1, "text": cell}})
+        assert apply_edits(cell, client.format(uri)) == "%time f()\n" + ALIGNED
+        assert client.close() == 0
+    finally:
+        client.kill()

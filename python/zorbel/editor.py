@@ -124,6 +124,22 @@ def _align_notebook(text: str, label: str, mode: Mode) -> str:
     return aligned.data.decode("utf-8")
 
 
+def _align_cell(
+    text: str, label: str, mode: Mode, line_ranges: Optional[List[Tuple[int, int]]]
+) -> str:
+    try:
+        result, why = notebook.align_cell(
+            text, lambda code: aligning.align_source(code, mode=mode, line_ranges=line_ranges))
+    except safety.EquivalenceError as exc:
+        raise FormatFailure(f"cannot align {label}: {exc.detail}; nothing changed") from None
+    except Exception as exc:
+        raise FormatFailure(
+            f"cannot align {label}: {type(exc).__name__}: {exc}; nothing changed") from None
+    if why:
+        raise FormatFailure(f"zorbel left {label} as it is: {why}")
+    return result
+
+
 def align_document(
     text: str,
     path: Optional[str],
@@ -131,8 +147,13 @@ def align_document(
     line_range: Optional[Tuple[int, int]] = None,
     *,
     folder: Optional[str] = None,
+    notebook_cell: bool = False,
 ) -> str:
     """The aligned text of a document, checked as the command checks it.
+
+    A notebook (a path ending in .ipynb) has its code cells aligned in its
+    JSON; with `notebook_cell`, the document is one code cell of a notebook,
+    aligned around its IPython lines.
 
     `path` is the document's file, for settings and messages (None for a
     buffer without a file, whose settings then come from `folder`, such as
@@ -144,6 +165,8 @@ def align_document(
     line_ranges = None if line_range is None else [line_range]
     if path is not None and notebook.is_notebook(path):
         return _align_notebook(text, label, mode)
+    if notebook_cell:
+        return _align_cell(text, label, mode, line_ranges)
 
     failure: Optional[Exception] = None
     try:

@@ -42,6 +42,8 @@ from zorbel.mode import Mode
 from zorbel.text_edits import LineEdit, line_edits, split_lines
 
 NAME = "zorbel"
+# Code cells of a notebook that an editor sends as documents of their own.
+NOTEBOOK_CELL_SCHEMES = ("vscode-notebook-cell:",)
 
 
 class ZorbelServer(LanguageServer):
@@ -141,6 +143,7 @@ def _format(
             server.editor_settings,
             line_range,
             folder=_workspace_folder(server),
+            notebook_cell=uri.startswith(NOTEBOOK_CELL_SCHEMES),
         )
         return _text_edits(document, text, line_edits(text, result))
     except FormatFailure as exc:
