@@ -179,7 +179,7 @@ def align_document(
         tree = safety.parse(text, label)
     except safety.ParseError as exc:
         raise FormatFailure(
-            f"cannot parse {label}:{exc.line}: {exc.message}; nothing changed"
+            f"cannot parse {exc.where(label)}; nothing changed"
         ) from None
     if failure is not None:
         raise FormatFailure(

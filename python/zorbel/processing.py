@@ -120,7 +120,7 @@ def _aligned_source(
     try:
         text, result, new_data = align_bytes(data, label, options)
     except safety.ParseError as exc:
-        return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
+        return Outcome(path, "failed", f"cannot parse {exc.where(label)}")
     except safety.EquivalenceError as exc:
         return Outcome(path, "failed", _not_same_program(label, exc))
     except (SourceError, AlignError) as exc:
