@@ -560,3 +560,19 @@ def test_python_dash_m_runs_the_same_command(tmp_path):
                         command=[sys.executable, "-m", "zorbel"])
     assert result.returncode == 1
     assert "would reformat a.py" in result.stderr.decode()
+
+
+def test_help_shows_the_fence_spellings_as_written_and_each_default_once():
+    import io
+    from contextlib import redirect_stdout
+
+    from zorbel.cli import build_parser
+
+    with redirect_stdout(io.StringIO()) as out:
+        with pytest.raises(SystemExit):
+            build_parser().parse_args(["--help"])
+    text = out.getvalue()
+    assert "'#             fmt: off'" in text and "'#             fmt: on'" in text
+    assert "'# fmt: off'" in text
+    assert "(default: False)" not in text and "(default: None)" not in text
+    assert "as the module does" not in text

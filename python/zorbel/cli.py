@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import re
 import sys
 import signal
 from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
@@ -74,9 +75,22 @@ def _line_range(text: str) -> Tuple[int, int]:
     return first, last
 
 
+class _HelpFormatter(argparse.HelpFormatter):
+    """Help text as argparse wraps it, except that text in single quotes
+    keeps its spaces and stays on one line ('#             fmt: off')."""
+
+    # A short quoted text, not the stretch between two apostrophes.
+    _QUOTED = re.compile(r"'[^'\s](?:[^']{0,28}[^'\s])?'")
+
+    def _split_lines(self, text: str, width: int) -> List[str]:
+        kept = self._QUOTED.sub(lambda found: found.group().replace(" ", "\0"), text)
+        return [line.replace("\0", " ") for line in super()._split_lines(kept, width)]
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="zorbel",
+        formatter_class=_HelpFormatter,
         description=(
             "Line up Python code into columns. Files are rewritten in place; "
             "directories are searched for *.py, *.pyi and *.ipynb files; '-' reads "
@@ -85,7 +99,7 @@ def build_parser() -> argparse.ArgumentParser:
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
             "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
-            "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
+            "force-exclude, and inlay-hints for zorbel server); command-line options win. Exit codes: 0 done, 1 --check "
             "found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
@@ -110,7 +124,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--color",
         action=argparse.BooleanOptionalAction,
-        default=False,
+        default=None,  # None, not False: argparse would add "(default: False)"
         help="colour the output of --diff (default: no colour)",
     )
     for setting in SETTINGS:
@@ -135,7 +149,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--fast",
         action=argparse.BooleanOptionalAction,
-        default=False,
+        default=None,
         help="skip the check that the result is the same program (default: --no-fast)",
     )
     for name in ("exclude", "extend_exclude"):
@@ -382,7 +396,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
 
     mode = "diff" if args.diff else "check" if args.check else "write"
     line_ranges = tuple(args.line_ranges) if args.line_ranges else None
-    options = Options(mode=mode, layout=layout, fast=args.fast, line_ranges=line_ranges)
+    options = Options(mode=mode, layout=layout, fast=bool(args.fast), line_ranges=line_ranges)
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.

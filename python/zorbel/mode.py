@@ -77,7 +77,8 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         Style,
         "'pep8' (default) keeps the source's spacing and pads only where a space "
-        "stands; 'grid' re-spaces every token of an aligned line as the module does",
+        "stands; 'grid' gives every token of an aligned line a column of its own "
+        "and spaces the line anew",
         Style.PEP8,
     ),
     Setting(
@@ -91,8 +92,8 @@ SETTINGS: Tuple[Setting, ...] = (
         "fence_style",
         "fence-style",
         FenceStyle,
-        "'module' (default): fence lines '#             fmt: off' / 'on', which ruff "
-        "and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
+        "'module' (default): fence lines '#             fmt: off' / "
+        "'#             fmt: on', which ruff and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
         "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
         FenceStyle.MODULE,
     ),
