@@ -15,7 +15,7 @@ request for a screenful of a long file costs a screenful.
 from __future__ import annotations
 
 import dataclasses
-from typing import List, NamedTuple, Optional, Tuple
+from typing import Dict, List, NamedTuple, Optional, Tuple
 
 from zorbel import aligning
 from zorbel.mode import Mode
@@ -119,7 +119,7 @@ def inlay_hints(text: str, mode: Mode, first: int, last: int) -> List[Hint]:
 def apply_hints(text: str, hints: List[Hint]) -> str:
     """`text` with each hint's spaces inserted at its place."""
     lines = split_lines(text)
-    by_line: dict = {}
+    by_line: Dict[int, List[Hint]] = {}
     for hint in hints:
         by_line.setdefault(hint.line, []).append(hint)
     for index, found in by_line.items():
