@@ -98,6 +98,15 @@ def test_only_the_changed_sources_change_in_the_json(dump, final):
     assert align_notebook(result.data, aligner).data == result.data  # stable
 
 
+def test_a_notebook_with_crlf_line_ends_keeps_them():
+    data = (json.dumps(NOTEBOOK, indent=1, ensure_ascii=False).replace("\n", "\r\n")
+            + "\r\n").encode()
+    result = align_notebook(data, aligner)
+    assert [number for number, _, _ in result.cells] == [2, 4]
+    assert b"\n" not in result.data.replace(b"\r\n", b"")
+    assert len(result.data.splitlines()) == len(data.splitlines())
+
+
 def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
     nbformat = pytest.importorskip("nbformat")
     book = nbformat.v4.new_notebook()

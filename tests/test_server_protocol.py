@@ -476,7 +476,7 @@ def test_initialize_is_answered_before_the_protocol_library_is_loaded(tmp_path):
     )
     result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path,
                             capture_output=True, timeout=60)
-    header, _, body = result.stdout.partition(b"\r\n\r\n")
+    _, _, body = result.stdout.partition(b"\r\n\r\n")
     answer = json.loads(body)
     assert answer["id"] == 7
     assert answer["result"]["capabilities"]["inlayHintProvider"] == {"resolveProvider": False}
