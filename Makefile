@@ -31,7 +31,8 @@ test: install
 
 # Throughput, memory and linearity figures: prints a table, writes
 # benchmarks/results.json and benchmarks/scaling.png; then the whole-process
-# figures of the command against ruff and Black (benchmarks/whole_process.json).
+# figures of the command against ruff and Black (benchmarks/whole_process.json),
+# with the editor server's start-up and its inlay-hint answers.
 bench: install
 	$(PY) -m pip install --quiet matplotlib
 	$(PY) benchmarks/throughput.py
@@ -40,6 +41,7 @@ bench: install
 bench-command: install
 	$(PY) -m pip install --quiet black ruff
 	$(PY) benchmarks/whole_process.py
+	$(PY) benchmarks/inlay_hints.py
 
 # Release files in dist/: the sdist and manylinux wheels for CPython 3.10-3.13
 # and PyPy on x86_64 and AArch64, each smoke-tested in a fresh venv

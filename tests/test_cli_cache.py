@@ -83,6 +83,19 @@ def test_aligned_files_are_not_aligned_again(tmp_path, calls, capsys):
     assert "2 files would be left unchanged." in capsys.readouterr().err.splitlines()[-1]
 
 
+def test_an_aligned_notebook_is_not_aligned_again(tmp_path, calls):
+    import json
+
+    cell = {"cell_type": "code", "execution_count": None, "metadata": {}, "outputs": [],
+            "source": SOURCE}
+    book = {"cells": [cell, cell], "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
+    (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
+    assert zorbel("n.ipynb") == 0
+    assert calls["align"] == 2  # a cell at a time
+    assert zorbel("--check", "n.ipynb") == 0
+    assert calls["align"] == 2
+
+
 def test_the_cache_is_keyed_by_content_not_by_name(tmp_path, calls):
     (tmp_path / "a.py").write_text(ALIGNED)
     assert zorbel("--check", "a.py") == 0

@@ -494,14 +494,25 @@ def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
 UNPARSABLE = "a = 1\nbb = 2\nprint 'hi'\n"
 
 
-def test_unparsable_file_is_reported_with_line_and_left_alone(tmp_path):
+@pytest.mark.parametrize(
+    "text, start, end",
+    [
+        (UNPARSABLE, "error: cannot parse a.py:3:1: Missing parentheses", ": print 'hi'"),
+        # The column is the interpreter's own, which differs between versions.
+        ("a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:",
+         ": x = ("),
+    ],
+)
+def test_unparsable_file_is_reported_with_its_place_and_text_and_left_alone(
+    tmp_path, text, start, end
+):
     target = tmp_path / "a.py"
-    target.write_text(UNPARSABLE)
+    target.write_text(text)
     result = run_zorbel("a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
-    assert err.splitlines()[0].startswith("error: cannot parse a.py:3: ")
-    assert target.read_text() == UNPARSABLE
+    assert err.splitlines()[0].startswith(start) and err.splitlines()[0].endswith(end)
+    assert target.read_text() == text
 
 
 def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
@@ -549,3 +560,19 @@ def test_python_dash_m_runs_the_same_command(tmp_path):
                         command=[sys.executable, "-m", "zorbel"])
     assert result.returncode == 1
     assert "would reformat a.py" in result.stderr.decode()
+
+
+def test_help_shows_the_fence_spellings_as_written_and_each_default_once():
+    import io
+    from contextlib import redirect_stdout
+
+    from zorbel.cli import build_parser
+
+    with redirect_stdout(io.StringIO()) as out:
+        with pytest.raises(SystemExit):
+            build_parser().parse_args(["--help"])
+    text = out.getvalue()
+    assert "'#             fmt: off'" in text and "'#             fmt: on'" in text
+    assert "'# fmt: off'" in text
+    assert "(default: False)" not in text and "(default: None)" not in text
+    assert "as the module does" not in text

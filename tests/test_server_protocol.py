@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import inspect
+import json
 import subprocess
 import sys
 import textwrap
@@ -316,6 +317,7 @@ def test_the_settings_change_when_the_editor_says_so(tmp_path):
         ({"zorbel": {"fences": "yes"}}, "zorbel.fences"),
         ({"zorbel": {"style": 3}}, "zorbel.style"),
         ({"zorbel.fences": 1}, "zorbel.fences"),
+        ({"zorbel": {"inlayHints": "yes"}}, "zorbel.inlayHints must be a bool"),
         ("fences", "object"),
     ],
 )
@@ -452,3 +454,30 @@ def test_stdio_flag_that_some_clients_add_is_accepted(tmp_path):
         assert client.close() == 0
     finally:
         client.kill()
+
+
+def test_initialize_is_answered_before_the_protocol_library_is_loaded(tmp_path):
+    # With pygls unimportable, the answer must still come out first.
+    script = textwrap.dedent(
+        """
+        import io, json, sys
+        sys.modules["pygls"] = None
+        from zorbel.server_start import serve
+        body = json.dumps({"jsonrpc": "2.0", "id": 7, "method": "initialize",
+                           "params": {"processId": None, "rootUri": None,
+                                      "capabilities": {}}}).encode()
+        out = io.BytesIO()
+        try:
+            serve(io.BytesIO(b"Content-Length: %d\\r\\n\\r\\n" % len(body) + body), out)
+        except ImportError:
+            pass
+        sys.stdout.buffer.write(out.getvalue())
+        """
+    )
+    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path,
+                            capture_output=True, timeout=60)
+    _, _, body = result.stdout.partition(b"\r\n\r\n")
+    answer = json.loads(body)
+    assert answer["id"] == 7
+    assert answer["result"]["capabilities"]["inlayHintProvider"] == {"resolveProvider": False}
+    assert answer["result"]["serverInfo"]["name"] == "zorbel"

@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import re
 import sys
 import signal
 from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
@@ -74,18 +75,31 @@ def _line_range(text: str) -> Tuple[int, int]:
     return first, last
 
 
+class _HelpFormatter(argparse.HelpFormatter):
+    """Help text as argparse wraps it, except that text in single quotes
+    keeps its spaces and stays on one line ('#             fmt: off')."""
+
+    # A short quoted text, not the stretch between two apostrophes.
+    _QUOTED = re.compile(r"'[^'\s](?:[^']{0,28}[^'\s])?'")
+
+    def _split_lines(self, text: str, width: int) -> List[str]:
+        kept = self._QUOTED.sub(lambda found: found.group().replace(" ", "\0"), text)
+        return [line.replace("\0", " ") for line in super()._split_lines(kept, width)]
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="zorbel",
+        formatter_class=_HelpFormatter,
         description=(
             "Line up Python code into columns. Files are rewritten in place; "
-            "directories are searched for *.py and *.pyi files; '-' reads "
+            "directories are searched for *.py, *.pyi and *.ipynb files; '-' reads "
             "standard input and writes standard output."
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
             "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
-            "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
+            "force-exclude, and inlay-hints for zorbel server); command-line options win. Exit codes: 0 done, 1 --check "
             "found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
@@ -110,11 +124,11 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--color",
         action=argparse.BooleanOptionalAction,
-        default=False,
+        default=None,  # None, not False: argparse would add "(default: False)"
         help="colour the output of --diff (default: no colour)",
     )
     for setting in SETTINGS:
-        if setting.name in ("exclude", "extend_exclude"):
+        if setting.name in ("exclude", "extend_exclude") or not setting.command_line:
             continue
         if setting.kind is bool:
             parser.add_argument(
@@ -135,7 +149,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--fast",
         action=argparse.BooleanOptionalAction,
-        default=False,
+        default=None,
         help="skip the check that the result is the same program (default: --no-fast)",
     )
     for name in ("exclude", "extend_exclude"):
@@ -368,7 +382,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         # An option given on the command line wins over pyproject.toml.
         settings.update({
             setting.name: setting.convert(getattr(args, setting.name))
-            for setting in SETTINGS if getattr(args, setting.name) is not None
+            for setting in SETTINGS
+            if setting.command_line and getattr(args, setting.name) is not None
         })
         exclude_text = settings.get("exclude", DEFAULT_EXCLUDES)
         extend_text = settings.get("extend_exclude")
@@ -381,7 +396,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
 
     mode = "diff" if args.diff else "check" if args.check else "write"
     line_ranges = tuple(args.line_ranges) if args.line_ranges else None
-    options = Options(mode=mode, layout=layout, fast=args.fast, line_ranges=line_ranges)
+    options = Options(mode=mode, layout=layout, fast=bool(args.fast), line_ranges=line_ranges)
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
@@ -481,6 +496,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                     report.note(f"note: {outcome.path} {outcome.note}")
             else:
                 report.detail(f"{outcome.path} already aligned")
+            if outcome.detail:
+                report.detail(f"{outcome.path}: {outcome.detail}")
     except (_Stopped, KeyboardInterrupt) as exc:
         code = exc.code if isinstance(exc, _Stopped) else EXIT_SIGINT
         try:
@@ -516,15 +533,25 @@ def _main(argv: Optional[Sequence[str]]) -> int:
 
 
 def _serve(argv: Sequence[str]) -> int:
-    """`zorbel server`: the language server, from the optional `server` extra."""
-    try:
-        from zorbel.server import main as serve
-    except ImportError as exc:
-        sys.stderr.write(
-            f"error: zorbel server needs pygls and lsprotocol ({exc}); "
-            "install them with: pip install 'zorbel[server]'\n"
-        )
-        return EXIT_USAGE
+    """`zorbel server`: the language server, from the optional `server` extra.
+
+    The server answers `initialize` before it loads the protocol library, so
+    the library is only looked for here, not imported."""
+    from importlib.util import find_spec
+
+    for name in ("pygls", "lsprotocol"):
+        try:
+            found = find_spec(name) is not None
+        except (ImportError, ValueError):  # ValueError: a module set to None
+            found = False
+        if not found:
+            sys.stderr.write(
+                f"error: zorbel server needs pygls and lsprotocol (no module named {name!r}); "
+                "install them with: pip install 'zorbel[server]'\n"
+            )
+            return EXIT_USAGE
+    from zorbel.server_start import main as serve
+
     return serve(argv)
 
 

@@ -48,6 +48,8 @@ class Setting:
     kind: type  # bool, str or an Enum
     help: str
     default: Any = None
+    # False for a setting of the editor server only (no command-line option)
+    command_line: bool = True
 
     @property
     def choices(self) -> Optional[Tuple[str, ...]]:
@@ -75,7 +77,8 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         Style,
         "'pep8' (default) keeps the source's spacing and pads only where a space "
-        "stands; 'grid' re-spaces every token of an aligned line as the module does",
+        "stands; 'grid' gives every token of an aligned line a column of its own "
+        "and spaces the line anew",
         Style.PEP8,
     ),
     Setting(
@@ -89,8 +92,8 @@ SETTINGS: Tuple[Setting, ...] = (
         "fence_style",
         "fence-style",
         FenceStyle,
-        "'module' (default): fence lines '#             fmt: off' / 'on', which ruff "
-        "and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
+        "'module' (default): fence lines '#             fmt: off' / "
+        "'#             fmt: on', which ruff and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
         "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
         FenceStyle.MODULE,
     ),
@@ -114,6 +117,14 @@ SETTINGS: Tuple[Setting, ...] = (
         "apply the excludes and .gitignore files to files named on the command "
         "line (and to --stdin-filename) too",
         False,
+    ),
+    Setting(
+        "inlay_hints",
+        "inlay-hints",
+        bool,
+        "zorbel server: show the alignment in the editor as inlay hints, without "
+        "changing the file (default: on where the editor can show them)",
+        command_line=False,
     ),
 )
 

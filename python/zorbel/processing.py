@@ -7,9 +7,9 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import FrozenSet, Optional, Tuple
+from typing import FrozenSet, Optional, Tuple, Union
 
-from zorbel import aligning, cache, safety
+from zorbel import aligning, cache, notebook, safety
 from zorbel.diffing import unified_diff
 from zorbel.mode import Mode
 from zorbel.source_io import (
@@ -41,6 +41,7 @@ class Outcome:
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
     note: str = ""  # how a changed file was written, when not as usual
+    detail: str = ""  # what was left as it is and why, for --verbose
     # The content hash of the file as it now is on disk, when it is known
     # aligned (unchanged, or changed and written); None otherwise.
     aligned_digest: Optional[bytes] = None
@@ -111,35 +112,75 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
     return source.text, result, new_data
 
 
+def _aligned_source(
+    path: str, data: bytes, options: Options, label: str
+) -> Union[Outcome, Tuple[bytes, str, str]]:
+    """A Python file's new bytes, its diff in diff mode and "" (no note); or
+    the failure."""
+    try:
+        text, result, new_data = align_bytes(data, label, options)
+    except safety.ParseError as exc:
+        return Outcome(path, "failed", f"cannot parse {exc.where(label)}")
+    except safety.EquivalenceError as exc:
+        return Outcome(path, "failed", _not_same_program(label, exc))
+    except (SourceError, AlignError) as exc:
+        return Outcome(path, "failed", f"cannot format {label}: {exc}")
+    diff = unified_diff(text, result, label) if options.mode == "diff" else ""
+    return new_data, diff, ""
+
+
+def _not_same_program(label: str, exc: safety.EquivalenceError) -> str:
+    where = f"line {exc.source_line}"
+    if exc.result_line != exc.source_line:
+        where += f" (line {exc.result_line} of the aligned code)"
+    return (f"cannot format {label}: {exc.detail}; first difference at {where}; "
+            "nothing written")
+
+
+def _aligned_notebook(
+    path: str, data: bytes, options: Options, label: str
+) -> Union[Outcome, Tuple[bytes, str, str]]:
+    """A notebook's new bytes, its diff by cell in diff mode and why parts
+    of it were left as they are; or the failure."""
+    if options.line_ranges is not None:
+        return Outcome(path, "failed",
+                       f"cannot format {label}: --line-ranges does not apply to notebooks")
+    try:
+        aligned = notebook.align_notebook(
+            data, lambda text: align_text(text, options), check=not options.fast)
+    except notebook.NotebookError as exc:
+        return Outcome(path, "failed", f"cannot format {label}: {exc}")
+    except notebook.CellFailure as exc:
+        cell = f"{label}:cell {exc.cell}"
+        if isinstance(exc.error, safety.EquivalenceError):
+            return Outcome(path, "failed", _not_same_program(cell, exc.error))
+        return Outcome(path, "failed", f"cannot format {cell}: {exc.error}")
+    diff = ""
+    if options.mode == "diff":
+        diff = "".join(unified_diff(old, new, f"{label}:cell {number}")
+                       for number, old, new in aligned.cells)
+    return aligned.data, diff, "; ".join(aligned.notes)
+
+
 def _process(
     path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None,
     known_digest: Optional[bytes] = None, label: Optional[str] = None,
 ) -> Outcome:
-    """`label` names the code in messages and diffs (default: `path`)."""
+    """`label` names the code in messages and diffs (default: `path`); a
+    label ending in .ipynb is a notebook."""
     label = label or path
-    try:
-        text, result, new_data = align_bytes(data, label, options)
-    except safety.ParseError as exc:
-        return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
-    except safety.EquivalenceError as exc:
-        where = f"line {exc.source_line}"
-        if exc.result_line != exc.source_line:
-            where += f" (line {exc.result_line} of the aligned code)"
-        return Outcome(
-            path,
-            "failed",
-            f"cannot format {label}: {exc.detail}; first difference at {where}; "
-            "nothing written",
-        )
-    except (SourceError, AlignError) as exc:
-        return Outcome(path, "failed", f"cannot format {label}: {exc}")
+    found = (_aligned_notebook if notebook.is_notebook(label) else _aligned_source)(
+        path, data, options, label)
+    if isinstance(found, Outcome):
+        return found
+    new_data, diff, note = found
 
     changed = new_data != data
-    outcome = Outcome(path, "changed" if changed else "unchanged")
+    outcome = Outcome(path, "changed" if changed else "unchanged", detail=note)
     if not changed and _record_digests:
         outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
-    if options.mode == "diff" and changed:
-        outcome.diff = unified_diff(text, result, label)
+    if changed:
+        outcome.diff = diff
     if options.mode == "write":
         if path == "-":
             outcome.output = new_data

@@ -15,12 +15,23 @@ from typing import Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 
 class ParseError(Exception):
-    """The source does not parse; `line` is 1-based."""
+    """The source does not parse; `line` and `column` are 1-based, `text`
+    is the line's text (when known)."""
 
-    def __init__(self, line: int, message: str) -> None:
+    def __init__(
+        self, line: int, message: str, column: Optional[int] = None, text: Optional[str] = None
+    ) -> None:
         super().__init__(f"{line}: {message}")
         self.line = line
         self.message = message
+        self.column = column
+        self.text = text
+
+    def where(self, label: str) -> str:
+        """`label:line:column: message: text`, as a message names the place."""
+        place = f"{label}:{self.line}" + (f":{self.column}" if self.column else "")
+        text = (self.text or "").strip()
+        return f"{place}: {self.message}" + (f": {text}" if text else "")
 
 
 class EquivalenceError(Exception):
@@ -45,7 +56,10 @@ def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
             warnings.simplefilter("ignore")
             return ast.parse(source, filename=filename)
     except SyntaxError as exc:
-        raise ParseError(exc.lineno or 1, exc.msg or "invalid syntax") from exc
+        text = exc.text.decode("utf-8", "replace") if isinstance(exc.text, bytes) else exc.text
+        raise ParseError(
+            exc.lineno or 1, exc.msg or "invalid syntax", exc.offset or None, text
+        ) from exc
     except (ValueError, MemoryError, RecursionError) as exc:
         # NUL bytes, or nesting too deep for the parser.
         raise ParseError(1, str(exc) or type(exc).__name__) from exc
