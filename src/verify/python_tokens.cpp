@@ -44,7 +44,14 @@ bool fields_closed(std::string_view body) {
     int open = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
-        if (c == '{') {
+        if (open > 0 && (c == '\'' || c == '"')) {
+            // A string inside a field, perhaps triple-quoted.
+            const std::string_view quote =
+                body.substr(i, 3) == std::string(3, c) ? body.substr(i, 3) : body.substr(i, 1);
+            const std::size_t close = body.find(quote, i + quote.size());
+            if (close == std::string_view::npos) return false;
+            i = close + quote.size() - 1;
+        } else if (c == '{') {
             if (open == 0 && i + 1 < body.size() && body[i + 1] == '{') {
                 ++i;
             } else {
@@ -204,6 +211,9 @@ bool TokenStream::at_end_of_text() {
     if (line_has_tokens_) {
         push(Kind::Newline, end, end, line_);
         line_has_tokens_ = false;
+        ++line_;
+    } else if (end > 0 && line_ending(end - 1) == 0) {
+        push(Kind::Nl, end, end, line_);  // a last line without an ending
         ++line_;
     }
     for (std::size_t level = 1; level < indents_.size(); ++level) push(Kind::Dedent, end, end, line_);
