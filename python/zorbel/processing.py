@@ -11,7 +11,7 @@ from typing import FrozenSet, Optional, Tuple
 
 from zorbel import aligning, cache, safety
 from zorbel.diffing import unified_diff
-from zorbel.mode import Mode
+from zorbel.mode import Mode, TargetVersion, Verify
 from zorbel.source_io import (
     SourceError,
     decode_source,
@@ -29,6 +29,8 @@ class Options:
     mode: str  # "write", "check" or "diff"
     layout: Mode = Mode()
     fast: bool = False
+    verify: Verify = Verify.TOKENS
+    target: TargetVersion = TargetVersion.running()
     # (start, end) line numbers, 1-based and inclusive: align only there.
     line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
 
@@ -45,6 +47,10 @@ class Outcome:
     # aligned (unchanged, or changed and written); None otherwise.
     aligned_digest: Optional[bytes] = None
     cached: bool = False  # known aligned from the cache, not aligned again
+    # How a changed file was checked, when not by its tokens alone as usual
+    # (for -v), and whether the token check could not decide.
+    check: str = ""
+    undecided: bool = False
 
 
 class AlignError(Exception):
@@ -76,16 +82,31 @@ def align_text(text: str, options: Options) -> str:
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
 
 
-def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str, bytes]:
+@dataclass
+class Aligned:
+    """A source file's decoded text, its aligned text and new bytes, and how
+    the result was checked (see Outcome.check)."""
+
+    text: str
+    result: str
+    new_data: bytes
+    check: str = ""
+    undecided: bool = False
+
+
+def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     """Decode, align and encode the bytes of a source file.
 
-    Returns the decoded text, the aligned text and the new bytes.  Unless
-    `options.fast`, new bytes that differ from the old ones must parse to
-    the syntax tree of the old ones, both read by Python itself (coding
-    cookie, byte order mark and line endings applied as the interpreter
-    applies them); bytes that do not change are neither parsed nor checked.
-    Sources longer than the tree-check limit are compared token by token
-    instead, which takes little memory.
+    Unless `options.fast`, new bytes that differ from the old ones must be
+    the same program: the core compares the tokens of both texts under the
+    lexical rules of `options.target`.  When that check cannot decide, and
+    always with `options.verify` TREE, the new bytes must also parse to the
+    syntax tree of the old ones, both read by Python itself (coding cookie,
+    byte order mark and line endings applied as the interpreter applies
+    them); sources longer than the tree-check limit are compared by Python's
+    token streams instead, which takes little memory.  When this interpreter
+    is older than the target and cannot parse the source, the token check
+    alone decides.  Bytes that do not change are not checked.
 
     Raises SourceError for bytes that do not decode or a result that does
     not encode, safety.ParseError for a source that does not parse,
@@ -94,21 +115,27 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
     """
     source = decode_source(data)
     result = align_text(source.text, options)
-    new_data = encode_source(result, source)
-    if options.fast or new_data == data:
-        return source.text, result, new_data
-    if len(source.text) > tree_check_limit():
-        safety.check_same_tokens(source.text, result)
-        return source.text, result, new_data
-    tree = safety.parse(data, filename)
-    try:
-        safety.check_equivalent(tree, new_data, filename)
-    except RecursionError:
-        raise AlignError(
-            "too deeply nested to check that the result is the same program "
-            "(--fast skips the check)"
-        ) from None
-    return source.text, result, new_data
+    aligned = Aligned(source.text, result, encode_source(result, source))
+    if options.fast or aligned.new_data == data:
+        return aligned
+
+    def tree_check() -> None:
+        if len(source.text) > tree_check_limit():
+            safety.check_same_tokens(source.text, result)
+            return
+        tree = safety.parse(data, filename)
+        try:
+            safety.check_equivalent(tree, aligned.new_data, filename)
+        except RecursionError:
+            raise AlignError(
+                "too deeply nested to check that the result is the same program "
+                "(--fast skips the check)"
+            ) from None
+
+    aligned.check, aligned.undecided = safety.verify_result(
+        source.text, result, options.target.value, options.verify is Verify.TREE, tree_check
+    )
+    return aligned
 
 
 def _process(
@@ -118,7 +145,7 @@ def _process(
     """`label` names the code in messages and diffs (default: `path`)."""
     label = label or path
     try:
-        text, result, new_data = align_bytes(data, label, options)
+        aligned = align_bytes(data, label, options)
     except safety.ParseError as exc:
         return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
     except safety.EquivalenceError as exc:
@@ -134,8 +161,10 @@ def _process(
     except (SourceError, AlignError) as exc:
         return Outcome(path, "failed", f"cannot format {label}: {exc}")
 
+    text, result, new_data = aligned.text, aligned.result, aligned.new_data
     changed = new_data != data
-    outcome = Outcome(path, "changed" if changed else "unchanged")
+    outcome = Outcome(path, "changed" if changed else "unchanged",
+                      check=aligned.check, undecided=aligned.undecided)
     if not changed and _record_digests:
         outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
     if options.mode == "diff" and changed:
