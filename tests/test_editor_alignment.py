@@ -79,7 +79,7 @@ def _raise(*args, **kwargs):
         (SOURCE, _raise, "cannot align <document>: UnicodeDecodeError"),
         (SOURCE, lambda text, **kw: "x = 2\nlong_name = 22\n", "different program; first "
          "difference at line 1"),
-        (SOURCE, lambda text, **kw: "x = (\n", "does not parse"),
+        (SOURCE, lambda text, **kw: "x = (\n", "is a different program"),
         # A document that does not parse is reported as such first.
         ("x = (\n", _raise, "cannot parse <document>:1:"),
         ("x = (\n", lambda text, **kw: "x   = (\n", "cannot parse <document>:1:"),

@@ -7,33 +7,20 @@ namespace zorbel::verify {
 
 namespace {
 
-struct OwnComment {
-    std::string_view text;
-    Fence fence;
-};
-
-// Every comment zorbel writes. `# fmt: off` alone is anyone's spelling; as a
-// fence of zorbel's it is followed by the marker line.
-constexpr OwnComment kOwnComments[] = {
-    {kModuleFenceOff, Fence::Yes},
-    {kModuleFenceOn, Fence::Yes},
-    {kBlackFenceOff, Fence::NeedsMarkNext},
-    {kBlackFenceOn, Fence::Yes},
-    {kFenceMarker, Fence::Yes},
-    {"# zorbel: off", Fence::Yes},
-    {"# zorbel: on", Fence::Yes},
-    {"# zorbel: skip", Fence::Yes},
+// Every comment zorbel writes: the fence lines of both spellings (the grid
+// style writes `# fmt: off` without the marker line) and its own markers.
+constexpr std::string_view kOwnComments[] = {
+    kModuleFenceOff, kModuleFenceOn, kBlackFenceOff, kBlackFenceOn, kFenceMarker,
+    "# zorbel: off", "# zorbel: on",  "# zorbel: skip",
 };
 
 }  // namespace
 
-Fence fence_comment(std::string_view text) {
-    for (const OwnComment& own : kOwnComments) {
-        if (text == own.text) return own.fence;
+bool is_own_comment(std::string_view text) {
+    for (std::string_view own : kOwnComments) {
+        if (text == own) return true;
     }
-    return Fence::No;
+    return false;
 }
-
-bool is_fence_marker(std::string_view text) { return text == kFenceMarker; }
 
 }  // namespace zorbel::verify

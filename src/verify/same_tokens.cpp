@@ -9,7 +9,6 @@ namespace zorbel {
 
 namespace {
 
-using verify::Fence;
 using verify::Kind;
 using verify::Token;
 using verify::TokenStream;
@@ -32,7 +31,6 @@ struct Side {
     TokenStream stream;
     Token token;
     bool ready = false;
-    bool expect_marker = false;  // a skipped `# fmt: off` needs its marker next
 
     Side(std::string_view text, PythonVersion version) : stream(text, version) {}
 
@@ -71,18 +69,6 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
         }
         Token& x = a.token;
         Token& y = b.token;
-        // A `# fmt: off` that came or went must be zorbel's: its marker follows.
-        for (Side* side : {&a, &b}) {
-            if (!side->expect_marker) continue;
-            if (side->token.kind != Kind::Comment ||
-                !verify::is_fence_marker(without_trailing_space(side->token.text))) {
-                return outcome(Verdict::Different, a, b,
-                               side == &a ? "a comment is missing" : "a comment was added");
-            }
-            side->expect_marker = false;
-            side->ready = false;
-        }
-        if (!a.ready || !b.ready) continue;
         if (x.kind == Kind::Comment || y.kind == Kind::Comment) {
             const std::string_view cx = without_trailing_space(x.text);
             const std::string_view cy = without_trailing_space(y.text);
@@ -92,11 +78,9 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
             }
             // A comment only one side has: allowed for zorbel's own.
             Side* extra = nullptr;
-            Fence fence = Fence::No;
-            if (y.kind == Kind::Comment && (fence = verify::fence_comment(cy)) != Fence::No) {
+            if (y.kind == Kind::Comment && verify::is_own_comment(cy)) {
                 extra = &b;
-            } else if (x.kind == Kind::Comment &&
-                       (fence = verify::fence_comment(cx)) != Fence::No) {
+            } else if (x.kind == Kind::Comment && verify::is_own_comment(cx)) {
                 extra = &a;
             }
             if (extra == nullptr) {
@@ -105,7 +89,6 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
                                                        : "a comment was added");
             }
             extra->ready = false;
-            extra->expect_marker = fence == Fence::NeedsMarkNext;
             continue;
         }
         if (x.kind != y.kind || (!kind_only(x.kind) && x.text != y.text)) {
