@@ -185,3 +185,157 @@ def test_tokens_match_tokenize_over_whole_standard_libraries(tmp_path, version):
     print(f"\n{version}: {compared} files compared token for token")
     assert compared > 1000
     assert not mismatches, (len(mismatches), shown)
+
+
+# --- what the check accepts and refuses ----------------------------------------------
+
+MODULE_OFF, MODULE_ON = "#             fmt: off", "#             fmt: on"
+
+
+@pytest.mark.parametrize(
+    "source, result, target, verdict",
+    [
+        ("x = 1\nyyy = 2\n", "x   = 1\nyyy = 2\n", "py310", "same"),
+        ("x = 1\nyyy = 2\n", f"{MODULE_OFF}\nx   = 1\nyyy = 2\n{MODULE_ON}\n", "py310", "same"),
+        ("x = 1\nyyy = 2\n", "# fmt: off\n# zorbel: aligned\nx   = 1\nyyy = 2\n# fmt: on\n",
+         "py313", "same"),
+        ("x = 1  # note   \n", "x = 1  # note\n", "py310", "same"),
+        ("x = (1 +\n     2)\n", "x = (1 +\n 2)\n", "py312", "same"),
+        ("if x:\n    y\n", "if x:\n        y\n", "py312", "same"),
+        ("x = 1\nyyy = 2\n", "x = 1\nyyy = 3\n", "py310", "different"),
+        ("x = 'a b'\n", "x = 'a  b'\n", "py310", "different"),
+        ("x == y\n", "x = = y\n", "py310", "different"),
+        ("x = 1  # note\n", "x = 1\n", "py310", "different"),
+        ("x = 1  # note\n", "x = 1  # Note\n", "py310", "different"),
+        ("x = 1\n", "x = 1  # fmt: skip, by hand\n", "py310", "different"),
+        ("if x:\n    y\nz\n", "if x:\n    y\n    z\n", "py310", "different"),
+        ("f'{x = }'\n", "f'{x= }'\n", "py312", "different"),
+        ("f'{x = }'\n", "f'{x= }'\n", "py311", "different"),
+        ("f'{a[\"k\"]:>{w}}'\n", "f'{a[\"k\"]:>{w}}'\n", "py312", "same"),
+        ("f'{d['k']}'\n", "f'{d['k']}'\n", "py312", "same"),
+        ("f'{d['k']}'\n", "f'{d['k']}'\n", "py311", "undecided"),
+        ("x = $\n", "x  = $\n", "py312", "undecided"),
+        ("x = (\n", "x  = (\n", "py312", "undecided"),
+    ],
+)
+def test_the_check_decides(source, result, target, verdict):
+    assert _zorbel.verify_tokens(source, result, target_version=target)[0] == verdict
+
+
+def test_a_difference_names_the_lines_of_both_texts():
+    source = "a = 1\n\n\nb = 2\n"
+    result = "a = 1\nb = 3\n"
+    assert _zorbel.verify_tokens(source, result) == ("different", 4, 2, "a token differs")
+
+
+@pytest.mark.parametrize("target", ["py37", "py314", "3.12", ""])
+def test_unknown_target_versions_are_refused(target):
+    with pytest.raises(ValueError, match="py38 to py313"):
+        _zorbel.verify_tokens("x\n", "x\n", target_version=target)
+
+
+# --- the seeded-fault trial -----------------------------------------------------------
+
+
+def _tokens_at(text):
+    """tokenize's tokens with (start, end) offsets into `text`."""
+    starts = [0]
+    for line in text.splitlines(keepends=True):
+        starts.append(starts[-1] + len(line))
+    for token in tokenize.generate_tokens(io.StringIO(text).readline):
+        yield token, starts[token.start[0] - 1] + token.start[1], starts[token.end[0] - 1] + token.end[1]
+
+
+def changed_string(text):
+    for token, start, end in _tokens_at(text):
+        if token.type == tokenize.STRING:
+            close = 3 if token.string.endswith(("'''", '"""')) and len(token.string) >= 6 else 1
+            return text[:end - close] + "Z" + text[end - close:]
+
+
+def split_operator(text):
+    for token, start, end in _tokens_at(text):
+        if token.type == tokenize.OP and token.string in ("==", "**", "->", "+=", "!=", "<=", ">="):
+            return text[:start + 1] + " " + text[start + 1:]
+
+
+def lost_token(text):
+    for token, start, end in _tokens_at(text):
+        if token.type == tokenize.OP and token.string == ",":
+            return text[:start] + text[end:]
+
+
+def changed_indentation(text):
+    # The second statement of the first block with two: indented one more space.
+    tokens = list(_tokens_at(text))
+    for i, (token, _, _) in enumerate(tokens):
+        if token.type != tokenize.INDENT:
+            continue
+        for later, start, _ in tokens[i + 1:]:
+            if later.type in (tokenize.INDENT, tokenize.DEDENT):
+                break
+            if later.type == tokenize.NEWLINE:
+                following = next(t for t in tokens[tokens.index((later, start, _)) + 1:]
+                                 if t[0].type not in (tokenize.NL, tokenize.COMMENT))
+                if following[0].type == tokenize.NAME:
+                    line_start = following[1] - following[0].start[1]
+                    return text[:line_start] + " " + text[line_start:]
+                break
+
+
+def dropped_comment(text):
+    for token, start, end in _tokens_at(text):
+        if token.type == tokenize.COMMENT and "fmt:" not in token.string:
+            return text[:start].rstrip(" \t") + text[end:]
+
+
+FAULTS = [changed_string, split_operator, lost_token, changed_indentation, dropped_comment]
+
+GENERATED = (
+    "import os\n\n\n"
+    "def f(a, b):\n"
+    "    # note\n"
+    "    x = 'text'\n"
+    "    long_name = 22\n"
+    "    if a == b ** 2:\n"
+    "        return x\n"
+    "    return None\n"
+)
+
+
+def real_file():
+    path = Path(os.path.dirname(os.__file__)) / "textwrap.py"
+    if not path.is_file():
+        pytest.skip("no textwrap.py source in this interpreter's library")
+    return path.read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize("fault", FAULTS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize("source", [lambda: GENERATED, real_file], ids=["generated", "real file"])
+def test_every_seeded_fault_makes_the_check_fail(source, fault):
+    original = source()
+    aligned = zorbel.align(original, fences=True)
+    assert aligned != original  # the trial starts from a result the check must accept
+    assert _zorbel.verify_tokens(original, aligned, target_version=RUNNING)[0] == "same"
+    faulty = fault(aligned)
+    assert faulty is not None and faulty != aligned
+    verdict = _zorbel.verify_tokens(original, faulty, target_version=RUNNING)
+    assert verdict[0] == "different", verdict
+
+
+# --- the aligner's results pass ------------------------------------------------------
+
+
+@pytest.mark.parametrize("style", ["pep8", "grid"])
+@pytest.mark.parametrize("fences", [False, True])
+def test_the_aligners_results_over_a_sample_are_proven_by_their_tokens(style, fences):
+    checked = 0
+    for path in sample_files():
+        text = read_like_tokenize(path)
+        if text is None:
+            continue
+        result = zorbel.align(text, style=style, fences=fences)
+        verdict = _zorbel.verify_tokens(text, result, target_version=RUNNING)
+        assert verdict[0] in ("same", "undecided"), (path, verdict)
+        checked += verdict[0] == "same"
+    assert checked > 30
