@@ -5,6 +5,8 @@ replaced, so that the aligner appears to misbehave.
 """
 from __future__ import annotations
 
+import sys
+
 import pytest
 
 from zorbel import aligning, cli, safety
@@ -132,3 +134,78 @@ def test_the_large_file_path_checks_tokens_first(target, monkeypatch, capsys):
     # Python's token streams skip comments; the core's check does not.
     assert cli.main(["--no-cache", "mod.py"]) == 123
     assert "changes comments" in capsys.readouterr().err
+
+
+# --- the target version ---------------------------------------------------------
+
+
+@pytest.fixture
+def targets(monkeypatch):
+    """The target versions the token check is asked for."""
+    seen = []
+
+    def recording(source, result, target):
+        seen.append(target)
+        return None
+
+    monkeypatch.setattr(safety, "check_tokens", recording)
+    return seen
+
+
+RUNNING_TARGET = f"py3{min(max(sys.version_info[1], 8), 13)}"
+
+
+@pytest.mark.parametrize(
+    "pyproject, flags, expected",
+    [
+        ("", [], RUNNING_TARGET),
+        ("[tool.zorbel]\ntarget-version = 'py311'\n", [], "py311"),
+        ("[project]\nrequires-python = '>=3.9'\n[tool.zorbel]\n", [], "py39"),
+        ("[project]\nrequires-python = '~=3.12.1'\n[tool.zorbel]\n", [], "py312"),
+        ("[project]\nrequires-python = '>3.8, <4'\n[tool.zorbel]\n", [], "py38"),
+        ("[project]\nrequires-python = '>=3.14'\n[tool.zorbel]\n", [], RUNNING_TARGET),
+        ("[project]\nrequires-python = '>=3.9'\n[tool.zorbel]\ntarget-version = 'py313'\n",
+         [], "py313"),
+        ("[project]\nrequires-python = '>=3.9'\n[tool.zorbel]\n", ["--target-version", "py38"],
+         "py38"),
+    ],
+)
+def test_the_target_version_comes_from_options_settings_requires_python_or_the_interpreter(
+    target, targets, pyproject, flags, expected
+):
+    if pyproject:
+        (target.parent / "pyproject.toml").write_text(pyproject)
+    assert cli.main(["--no-cache", *flags, "mod.py"]) == 0
+    assert targets == [expected]
+
+
+@pytest.mark.parametrize(
+    "table, message",
+    [
+        ("[tool.zorbel]\ntarget-version = 'py37'\n", "target-version must be one of py38"),
+        ("[tool.zorbel]\nverify = 'ast'\n", "verify must be one of tokens, tree"),
+        ("[project]\nrequires-python = 'three'\n[tool.zorbel]\n", "requires-python"),
+    ],
+)
+def test_bad_verify_settings_are_usage_errors(target, capsys, table, message):
+    (target.parent / "pyproject.toml").write_text(table)
+    assert cli.main(["mod.py"]) == 2
+    assert message in capsys.readouterr().err
+
+
+NEWER_CODE = "type Pair = tuple[int, int]\nx = 1\nlong_name = 22\n"
+
+
+@pytest.mark.skipif(sys.version_info >= (3, 12), reason="this interpreter reads type aliases")
+def test_code_newer_than_the_interpreter_is_checked_by_its_tokens_alone(target, capsys):
+    target.write_text(NEWER_CODE)
+    assert cli.main(["-v", "--no-cache", "--verify", "tree", "--target-version", "py312",
+                     "mod.py"]) == 0
+    assert "mod.py: this interpreter cannot parse code for py312: checked by its tokens alone" \
+        in capsys.readouterr().err
+    assert target.read_text() == NEWER_CODE.replace("x = 1", "x         = 1")
+    # For a target this interpreter should read, the parser's verdict stands.
+    target.write_text(NEWER_CODE)
+    assert cli.main(["--no-cache", "--verify", "tree", "--target-version", "py310",
+                     "mod.py"]) == 123
+    assert "cannot parse mod.py:1" in capsys.readouterr().err
