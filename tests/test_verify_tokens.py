@@ -28,7 +28,7 @@ from safe_corpus import stdlib_files
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
 FIND_PYTHON = ROOT / "scripts" / "find-python.sh"
-RUNNING = f"py3{sys.version_info[1]}"
+RUNNING = f"py3{min(max(sys.version_info[1], 8), 13)}"
 # PyPy reports its language version; its tokenize follows it.
 
 
@@ -70,7 +70,7 @@ LEXICAL_CASES = [
     "x = 1\n",
     "x = 1",  # no last line ending
     "x = 1\n# last comment",
-    "if x:\n\ty = 2\n        z = 3\n",  # a tab counts to the next multiple of 8
+    "if x:\n\ty = 2\n\tif y:\n\t    z = 3\n",  # a tab counts to the next multiple of 8
     "if x:\n    y\n  # comment at another depth\n    z\nw\n",
     "def f(a,\n      b):\n    return (a\n            + b)\n",
     "x = 1 + \\\n    2\n",
@@ -216,6 +216,8 @@ MODULE_OFF, MODULE_ON = "#             fmt: off", "#             fmt: on"
         ("f'{d['k']}'\n", "f'{d['k']}'\n", "py311", "undecided"),
         ("x = $\n", "x  = $\n", "py312", "undecided"),
         ("x = (\n", "x  = (\n", "py312", "undecided"),
+        ("if x:\n\ty = 2\n        z = 3\n", "if x:\n\ty = 2\n        z = 3\n", "py310",
+         "undecided"),
     ],
 )
 def test_the_check_decides(source, result, target, verdict):

@@ -132,32 +132,41 @@ bool TokenStream::fill() {
 // Indentation of a line that starts a logical line: INDENT or DEDENTs.
 bool TokenStream::line_start() {
     at_line_start_ = false;
-    int column = 0;
+    // The column with tabs to the next multiple of 8, and with tabs as one
+    // column: Python refuses indentation on which the two disagree.
+    int column = 0, alt_column = 0;
     std::size_t i = pos_;
     for (; i < text_.size(); ++i) {
         const char c = text_[i];
         if (c == ' ') {
             ++column;
+            ++alt_column;
         } else if (c == '\t') {
             column = (column / 8 + 1) * 8;
+            ++alt_column;
         } else if (c == '\f') {
-            column = 0;
+            column = alt_column = 0;
         } else {
             break;
         }
     }
     if (i >= text_.size() || text_[i] == '#' || line_ending(i) != 0) return true;  // blank
+    const char* inconsistent = "inconsistent use of tabs and spaces in indentation";
     if (column > indents_.back()) {
+        if (alt_column <= alt_indents_.back()) return fail(inconsistent);
         indents_.push_back(column);
+        alt_indents_.push_back(alt_column);
         push(Kind::Indent, pos_, i, line_);
     } else {
         while (column < indents_.back()) {
             indents_.pop_back();
+            alt_indents_.pop_back();
             push(Kind::Dedent, i, i, line_);
         }
         if (column != indents_.back()) {
             return fail("unindent does not match any outer indentation level");
         }
+        if (alt_column != alt_indents_.back()) return fail(inconsistent);
     }
     pos_ = i;
     return true;
@@ -218,6 +227,7 @@ bool TokenStream::at_end_of_text() {
     }
     for (std::size_t level = 1; level < indents_.size(); ++level) push(Kind::Dedent, end, end, line_);
     indents_.resize(1);
+    alt_indents_.resize(1);
     push(Kind::EndMarker, end, end, line_);
     done_ = true;
     return true;

@@ -94,6 +94,7 @@ private:
     bool line_has_tokens_ = false;  // a token other than a comment on this logical line
     bool done_ = false;
     std::vector<int> indents_{0};
+    std::vector<int> alt_indents_{0};  // the same with tabs as one column
     std::vector<Frame> frames_{Frame{Where::Code}};
     std::vector<Token> pending_;
     std::size_t next_pending_ = 0;
