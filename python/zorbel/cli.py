@@ -181,7 +181,8 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument("-q", "--quiet", action="store_true", help="report errors only")
     parser.add_argument(
         "-v", "--verbose", action="store_true",
-        help="also report unchanged files, the settings file and the cache folder",
+        help="also report unchanged files, the settings file, the cache folder and "
+        "the files the token check could not decide",
     )
     parser.add_argument("--version", action=_VersionAction)
     return parser
