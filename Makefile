@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench bench-command fuzz test-asan test-arm64 wheels
+        bench bench-command fuzz test-asan test-tokens test-arm64 wheels
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -28,6 +28,12 @@ demo: install
 # run here only, not in every interpreter target.
 test: install
 	ZORBEL_CORPUS=1 $(PY) -m pytest -q
+
+# The equivalence check's tokenizer against the tokenize module of CPython
+# 3.10 to 3.13, token for token, over each whole standard library with its
+# test folder (`make test` compares a sample only).
+test-tokens: install
+	ZORBEL_TOKENS_FULL=1 $(PY) -m pytest -q tests/test_verify_tokens.py
 
 # Throughput, memory and linearity figures: prints a table, writes
 # benchmarks/results.json and benchmarks/scaling.png; then the whole-process

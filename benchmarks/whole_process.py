@@ -122,6 +122,7 @@ def main() -> None:
     parser.add_argument("--server-only", action="store_true",
                         help="measure the start-up of zorbel server only")
     args = parser.parse_args()
+    load_start = os.getloadavg()[0]
 
     zorbel = str(BIN / "zorbel")
     ruff = shutil.which("ruff", path=str(BIN)) or "ruff"
@@ -226,19 +227,25 @@ def main() -> None:
     zorbel_aligned = wall("aligned", "zorbel --check --no-cache")
     zorbel_unaligned = wall("unaligned", "zorbel --check --no-cache")
     ratios = {
+        "ruff_over_zorbel_unaligned": wall("unaligned", "ruff") / zorbel_unaligned,
         "ruff_over_zorbel_aligned": wall("aligned", "ruff") / zorbel_aligned,
         "black_over_zorbel_unaligned": wall("unaligned", "black") / zorbel_unaligned,
     }
+    print(f"unaligned copy: ruff format --check / zorbel --check = "
+          f"{ratios['ruff_over_zorbel_unaligned']:.1f}x (target >= 2x: "
+          f"{'yes' if ratios['ruff_over_zorbel_unaligned'] >= 2 else 'NO'})")
     print(f"aligned copy:   ruff format --check / zorbel --check = "
-          f"{ratios['ruff_over_zorbel_aligned']:.1f}x")
+          f"{ratios['ruff_over_zorbel_aligned']:.1f}x (target >= 4x: "
+          f"{'yes' if ratios['ruff_over_zorbel_aligned'] >= 4 else 'NO'})")
     print(f"unaligned copy: black --check / zorbel --check       = "
           f"{ratios['black_over_zorbel_unaligned']:.1f}x")
     load = os.getloadavg()[0]
-    print(f"load average at the end: {load:.2f}")
+    print(f"load average at the start: {load_start:.2f}, at the end: {load:.2f} "
+          f"({os.cpu_count()} cores; other work on the machine slows every command)")
     (HERE / "whole_process.json").write_text(json.dumps({
         "python": platform.python_version(), "files": files, "bytes": size,
-        "versions": versions, "rows": rows, "ratios": ratios, "load_at_end": load,
-        "server_initialize_s": startup,
+        "versions": versions, "rows": rows, "ratios": ratios, "load_at_start": load_start,
+        "load_at_end": load, "server_initialize_s": startup,
     }, indent=2) + "\n")
 
 

@@ -51,11 +51,14 @@ def test_a_file_that_does_not_change_is_not_parsed(tmp_path, calls):
     assert calls == {"align": 1, "parse": 0}
 
 
-def test_a_file_that_changes_is_parsed_before_and_after(tmp_path, calls):
+@pytest.mark.parametrize("verify, parses", [("tokens", 0), ("tree", 2)])
+def test_a_file_that_changes_is_parsed_before_and_after_only_for_the_tree(
+    tmp_path, calls, verify, parses
+):
     (tmp_path / "m.py").write_text(PROGRAM)
-    assert zorbel("--no-cache", "m.py") == 0
+    assert zorbel("--no-cache", "--verify", verify, "m.py") == 0
     assert (tmp_path / "m.py").read_text() == PROGRAM_ALIGNED
-    assert calls == {"align": 1, "parse": 2}
+    assert calls == {"align": 1, "parse": parses}
 
 
 def test_an_unparsable_file_that_aligning_leaves_alone_is_unchanged(tmp_path, calls, capsys):

@@ -491,28 +491,41 @@ def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
     assert target.read_bytes() == data
 
 
-UNPARSABLE = "a = 1\nbb = 2\nprint 'hi'\n"
+# Neither Python's grammar nor its tokenizer reads it.
+UNPARSABLE = "a = 1\nbb = 2\nprint 'hi\n"
 
 
 @pytest.mark.parametrize(
-    "text, start, end",
+    "args, text, start, end",
     [
-        (UNPARSABLE, "error: cannot parse a.py:3:1: Missing parentheses", ": print 'hi'"),
+        # Python 2 code has Python's tokens: only the grammar rejects it.
+        (["--verify", "tree"], UNPARSABLE, "error: cannot parse a.py:3:1: Missing parentheses",
+         ": print 'hi'"),
         # The column is the interpreter's own, which differs between versions.
-        ("a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:",
+        ([], "a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:", ": x = ("),
+        (["--verify", "tree"], "a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:",
          ": x = ("),
     ],
 )
 def test_unparsable_file_is_reported_with_its_place_and_text_and_left_alone(
-    tmp_path, text, start, end
+    tmp_path, args, text, start, end
 ):
     target = tmp_path / "a.py"
     target.write_text(text)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_zorbel(*args, "a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
     assert err.splitlines()[0].startswith(start) and err.splitlines()[0].endswith(end)
     assert target.read_text() == text
+
+
+def test_code_with_python_tokens_is_aligned_even_where_the_grammar_rejects_it(tmp_path):
+    # The tokens stay the same, so the (broken) program stays the same; only
+    # --verify tree asks the interpreter's grammar too.
+    target = tmp_path / "a.py"
+    target.write_text("a = 1\nbb = 2\nprint 'hi'\n")
+    assert run_zorbel("a.py", cwd=tmp_path).returncode == 0
+    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi'\n"
 
 
 def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
@@ -520,7 +533,7 @@ def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
     target.write_text(UNPARSABLE)
     result = run_zorbel("--fast", "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
-    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi'\n"
+    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi\n"
 
 
 @pytest.mark.parametrize("flags", [["--workers", "0"], ["--fence-style", "ruff"], ["--nope"]])

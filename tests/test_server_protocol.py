@@ -170,7 +170,7 @@ def test_fenced_output_inserts_lines_without_touching_the_rest(tmp_path):
     [
         ("x = 1\nlong_name = 22\ndef f(:\n    pass\n", 3),
         ("x = 1\nlong_name = 22\ny = (\n", 3),
-        ("x = 1\nlong_name = 22\nprint 'old'\n", 3),
+        ("x = 1\nlong_name = 22\nprint 'old\n", 3),
     ],
 )
 def test_a_document_that_does_not_parse_gets_a_message_and_no_edits(

@@ -17,7 +17,7 @@ from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
-from zorbel.mode import SETTINGS, SETTINGS_BY_NAME, Mode
+from zorbel.mode import SETTINGS, SETTINGS_BY_NAME, Mode, TargetVersion, Verify
 from zorbel.processing import Options, Outcome, process_stdin
 from zorbel.workers import Runner
 
@@ -98,9 +98,10 @@ def build_parser() -> argparse.ArgumentParser:
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
-            "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
-            "force-exclude, and inlay-hints for zorbel server); command-line options win. Exit codes: 0 done, 1 --check "
-            "found files to change, 2 bad usage, 123 a file could not be aligned or "
+            "pyproject.toml (style, fences, fence-style, verify, target-version, "
+            "exclude, extend-exclude, force-exclude, and inlay-hints for zorbel server; "
+            "the target version also from requires-python); command-line options win. "
+            "Exit codes: 0 done, 1 --check found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
     )
@@ -195,7 +196,8 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument("-q", "--quiet", action="store_true", help="report errors only")
     parser.add_argument(
         "-v", "--verbose", action="store_true",
-        help="also report unchanged files, the settings file and the cache folder",
+        help="also report unchanged files, the settings file, the cache folder and "
+        "the files the token check could not decide",
     )
     parser.add_argument("--version", action=_VersionAction)
     return parser
@@ -390,13 +392,15 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
         layout = Mode.from_settings(settings)
+        target = settings.get("target_version") or TargetVersion.running()
     except (ConfigError, ValueError) as exc:
         report.error(str(exc))
         return EXIT_USAGE
 
     mode = "diff" if args.diff else "check" if args.check else "write"
     line_ranges = tuple(args.line_ranges) if args.line_ranges else None
-    options = Options(mode=mode, layout=layout, fast=bool(args.fast), line_ranges=line_ranges)
+    options = Options(mode=mode, layout=layout, fast=bool(args.fast), line_ranges=line_ranges,
+                      verify=settings.get("verify", Verify.TOKENS), target=target)
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
@@ -439,6 +443,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     newly_aligned: List[bytes] = []
 
     counts = {"changed": 0, "unchanged": 0, "failed": len(found.errors)}
+    undecided = 0
     written: List[str] = []
     reported = set()
     runners: List[Runner] = []
@@ -476,6 +481,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         for outcome in outcomes():
             reported.add(id(outcome))
             counts[outcome.status] += 1
+            undecided += outcome.undecided
+            if outcome.check:
+                report.detail(f"{outcome.path}: {outcome.check}")
             if outcome.status == "failed":
                 report.error(outcome.message)
                 continue
@@ -524,6 +532,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         if cache_path is not None and newly_aligned:
             cache.save(cache_path, known or frozenset(), newly_aligned)
 
+    if undecided:
+        report.detail(f"{_plural(undecided, 'checked by syntax tree')}: "
+                      "the token check could not decide")
     report.note(summary(counts, dry_run))
     if counts["failed"]:
         return EXIT_ERROR

@@ -14,7 +14,7 @@ if sys.version_info >= (3, 11):
 else:
     import tomli as tomllib
 
-from zorbel.mode import SETTINGS_BY_KEY
+from zorbel.mode import SETTINGS_BY_KEY, TargetVersion
 
 
 class ConfigError(Exception):
@@ -86,7 +86,8 @@ def _zorbel_table(path: str) -> Dict[str, Any]:
 
 
 def read_config(path: str) -> Dict[str, Any]:
-    """The validated [tool.zorbel] settings of `path`, keyed by option name."""
+    """The validated [tool.zorbel] settings of `path`, keyed by option name;
+    the target version comes from `requires-python` when the table has none."""
     table = _zorbel_table(path)
     settings: Dict[str, Any] = {}
     for key, value in table.items():
@@ -98,4 +99,28 @@ def read_config(path: str) -> Dict[str, Any]:
             settings[setting.name] = setting.convert(value)
         except ValueError as exc:
             raise ConfigError(f"{path}: [tool.zorbel] {exc}") from None
+    if "target_version" not in settings:
+        target = target_from_requires_python(path)
+        if target is not None:
+            settings["target_version"] = target
     return settings
+
+
+def target_from_requires_python(path: str) -> Optional[TargetVersion]:
+    """The oldest version from py38 to py313 that `requires-python` in the
+    `[project]` table of `path` allows, as ruff takes it; None when the key
+    is missing or allows none of them."""
+    project = _load(path).get("project", {})
+    spec = project.get("requires-python") if isinstance(project, dict) else None
+    if not isinstance(spec, str):
+        return None
+    from packaging.specifiers import InvalidSpecifier, SpecifierSet
+
+    try:
+        allowed = SpecifierSet(spec)
+    except InvalidSpecifier:
+        raise ConfigError(f"{path}: requires-python is not a version specifier: {spec!r}")
+    for version in TargetVersion:
+        if any(allowed.contains(f"3.{version.minor}{patch}") for patch in ("", ".99")):
+            return version
+    return None

@@ -2,9 +2,11 @@
 
 The settings are those of the nearest pyproject.toml of the document, with
 the editor's own settings on top (as options on the command line win over
-the file).  A document that does not parse is never aligned, and a result
-that is not the same program is never handed back: either is reported as a
-`FormatFailure` whose message the editor shows.
+the file).  A result that is not the same program is never handed back,
+checked as the command checks it (tokens, then the syntax tree when they
+cannot decide or `verify = "tree"`): the failure, or a document that cannot
+be checked because it does not parse, is reported as a `FormatFailure` whose
+message the editor shows.
 """
 from __future__ import annotations
 
@@ -14,7 +16,7 @@ from typing import Any, Dict, List, Mapping, Optional, Tuple
 
 from zorbel import aligning, notebook, safety
 from zorbel.config import ConfigError, find_pyproject, read_config
-from zorbel.mode import SETTINGS_BY_NAME, Mode, Style
+from zorbel.mode import SETTINGS_BY_NAME, Mode, Style, TargetVersion, Verify
 
 # The settings an editor may give: the editor's key (after "zorbel.") and
 # the option name.
@@ -175,27 +177,36 @@ def align_document(
         result, failure = text, exc
     if result == text and failure is None:
         return text  # nothing to change, nothing to check
+    if failure is not None:
+        try:
+            safety.parse(text, label)
+        except safety.ParseError as exc:
+            raise FormatFailure(
+                f"cannot parse {label}:{exc.line}: {exc.message}; nothing changed"
+            ) from None
+        raise FormatFailure(
+            f"cannot align {label}: {type(failure).__name__}: {failure}; nothing changed"
+        )
+
+    def tree_check() -> None:
+        safety.check_equivalent(safety.parse(text, label), result, label)
+
+    target = settings.get("target_version") or TargetVersion.running()
+    also_tree = settings.get("verify", Verify.TOKENS) is Verify.TREE
     try:
-        tree = safety.parse(text, label)
+        safety.verify_result(text, result, target.value, also_tree, tree_check)
     except safety.ParseError as exc:
         raise FormatFailure(
             f"cannot parse {exc.where(label)}; nothing changed"
         ) from None
-    if failure is not None:
+    except safety.EquivalenceError as exc:
         raise FormatFailure(
-            f"cannot align {label}: {type(failure).__name__}: {failure}; nothing changed"
-        )
-    if result != text:
-        try:
-            safety.check_equivalent(tree, result, label)
-        except safety.EquivalenceError as exc:
-            raise FormatFailure(
-                f"cannot align {label}: {exc.detail}; first difference at line "
-                f"{exc.source_line}; nothing changed"
-            ) from None
-        except RecursionError:
-            raise FormatFailure(
-                f"cannot align {label}: too deeply nested to check that the result "
-                "is the same program; nothing changed"
-            ) from None
+            f"cannot align {label}: {exc.detail}; first difference at line "
+            f"{exc.source_line}; nothing changed"
+        ) from None
+    except RecursionError:
+        raise FormatFailure(
+            f"cannot align {label}: too deeply nested to check that the result "
+            "is the same program; nothing changed"
+        ) from None
     return result

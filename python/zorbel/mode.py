@@ -23,6 +23,35 @@ class FenceStyle(str, Enum):
     BLACK = "black"
 
 
+class Verify(str, Enum):
+    """How a changed file is proven the same program."""
+
+    TOKENS = "tokens"  # Python's tokens compared in the core; the tree when undecided
+    TREE = "tree"  # the tokens, and the syntax trees as well
+
+
+class TargetVersion(str, Enum):
+    """The Python version whose lexical rules the token check follows."""
+
+    PY38 = "py38"
+    PY39 = "py39"
+    PY310 = "py310"
+    PY311 = "py311"
+    PY312 = "py312"
+    PY313 = "py313"
+
+    @property
+    def minor(self) -> int:
+        return int(self.value[3:])
+
+    @classmethod
+    def running(cls) -> "TargetVersion":
+        """The running interpreter's version, within py38..py313."""
+        import sys
+
+        return cls(f"py3{min(max(sys.version_info[1], 8), 13)}")
+
+
 @dataclass(frozen=True)
 class Mode:
     """The settings that decide the output text."""
@@ -96,6 +125,23 @@ SETTINGS: Tuple[Setting, ...] = (
         "'#             fmt: on', which ruff and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
         "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
         FenceStyle.MODULE,
+    ),
+    Setting(
+        "verify",
+        "verify",
+        Verify,
+        "how a changed file is proven the same program: 'tokens' (default) compares "
+        "Python's tokens, and the syntax trees when the tokens cannot decide; 'tree' "
+        "compares the syntax trees as well",
+        Verify.TOKENS,
+    ),
+    Setting(
+        "target_version",
+        "target-version",
+        TargetVersion,
+        "the Python version whose lexical rules the check follows (py38 to py313; "
+        "f-strings as in PEP 701 from py312); default: from requires-python in "
+        "pyproject.toml, else the running interpreter's",
     ),
     Setting(
         "exclude",

@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import ast
 import io
+import sys
 import operator
 import tokenize
 import warnings
@@ -42,6 +43,59 @@ class EquivalenceError(Exception):
         self.source_line = source_line
         self.result_line = result_line
         self.detail = detail
+
+
+def check_tokens(source: str, result: str, target: str) -> Optional[str]:
+    """Prove `result` the same program as `source` from their tokens.
+
+    Returns None when the tokens prove it, and the reason when the check
+    cannot decide (a text its tokenizer cannot read); raises
+    EquivalenceError when the result is another program or loses a
+    comment.  `target` ("py38" to "py313") chooses the lexical rules.
+    """
+    import _zorbel
+
+    verdict, line_a, line_b, detail = _zorbel.verify_tokens(
+        source, result, target_version=target
+    )
+    if verdict == "same":
+        return None
+    if verdict == "different":
+        if "comment" in detail:
+            raise EquivalenceError(line_a, line_b, f"the aligned code changes comments: {detail}")
+        raise EquivalenceError(line_a, line_b, "the aligned code is a different program")
+    return detail
+
+
+def interpreter_is_older(target: str) -> bool:
+    """Whether the target version is newer than the running interpreter."""
+    return int(target[3:]) > sys.version_info[1]
+
+
+def verify_result(
+    source: str, result: str, target: str, also_tree: bool, tree_check: Callable[[], None]
+) -> Tuple[str, bool]:
+    """The safety net: the token check, then `tree_check` when the tokens
+    cannot decide or `also_tree` asks for it.
+
+    When the tokens prove the result and this interpreter, older than
+    `target`, cannot parse the source, the tokens alone decide.  Returns a
+    note on how the result was checked ("" when by its tokens as usual) and
+    whether the token check could not decide; raises EquivalenceError, or
+    ParseError when nothing can decide.
+    """
+    undecided = check_tokens(source, result, target)
+    if undecided is None and not also_tree:
+        return "", False
+    try:
+        tree_check()
+    except ParseError:
+        if undecided is None and interpreter_is_older(target):
+            return f"this interpreter cannot parse code for {target}: checked by its tokens alone", False
+        raise
+    if undecided is None:
+        return "", False
+    return f"the token check could not decide ({undecided}); checked by syntax tree", True
 
 
 def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
