@@ -38,6 +38,13 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     after_continuation_ = s.ends_with_continuation;
 
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
+    if (style_.grouping == Grouping::Sections && m.brackets.depth == 0 && !s.begins_in_string &&
+        p < line.size()) {
+        std::string_view first;
+        if (lexical::tokenize_views(line.substr(p), &first, 1) == 1 && first[0] != '#') {
+            head_ = lexical::statement_head(first);
+        }
+    }
 
     // Only a comment line can be a marker.
     const lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
@@ -80,6 +87,10 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
         return;
     }
 
+    if (style_.grouping == Grouping::Sections) {
+        add_to_block(m);
+        return;
+    }
     if (!group_.empty() && !joins_group(group_.front(), m)) {
         close_group(m.tokenized ? m.first : tokens_.size());
         m.first = 0;
@@ -159,6 +170,13 @@ layout::BlockLine LineGrouper::block_line(const Member& m) const {
 void LineGrouper::close_group(std::size_t keep) {
     const std::size_t n = group_.size();
     if (n == 0) return;
+    if (style_.grouping == Grouping::Sections) {
+        close_sections();
+        tokens_.erase_front(keep);
+        anchors_.clear();
+        group_.clear();
+        return;
+    }
 
     bool untouched = selection_ != nullptr && !selection_->every_line();
     for (std::size_t k = 0; untouched && k < n; ++k) untouched = kept(group_[k].number);
