@@ -10,7 +10,7 @@ from typing import Any, Mapping, Optional, Tuple
 class Style(str, Enum):
     """How an aligned block is laid out."""
 
-    PEP8 = "pep8"  # keeps the source's spacing, pads only where a space stands
+    PEP8 = "pep8"  # aligns sections at anchors (=, annotation, key, row, comment)
     GRID = "grid"  # every token a column, re-spaced by the module's rules
 
 
@@ -23,6 +23,11 @@ class FenceStyle(str, Enum):
     BLACK = "black"
 
 
+# The line length no padding passes when neither zorbel's settings nor
+# Black's or ruff's give one.
+DEFAULT_LINE_LENGTH = 88
+
+
 @dataclass(frozen=True)
 class Mode:
     """The settings that decide the output text."""
@@ -30,6 +35,7 @@ class Mode:
     style: Style = Style.PEP8
     fences: bool = False
     fence_style: FenceStyle = FenceStyle.MODULE
+    line_length: int = DEFAULT_LINE_LENGTH
 
     @classmethod
     def from_settings(cls, settings: Mapping[str, Any]) -> "Mode":
@@ -64,6 +70,12 @@ class Setting:
             return self.kind(value)
         if self.kind is bool and not isinstance(value, bool):
             raise ValueError(f"{self.key} must be a bool, not {type(value).__name__}")
+        if self.kind is int:
+            if isinstance(value, bool) or not isinstance(value, int):
+                raise ValueError(f"{self.key} must be an int, not {type(value).__name__}")
+            if value < 1:
+                raise ValueError(f"{self.key} must be at least 1")
+            return value
         if self.kind is str and not isinstance(value, str):
             raise ValueError(f"{self.key} must be a str, not {type(value).__name__}")
         return value
@@ -74,8 +86,9 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         "style",
         Style,
-        "'pep8' (default) keeps the source's spacing and pads only where a space "
-        "stands; 'grid' re-spaces every token of an aligned line as the module does",
+        "'pep8' (default) aligns runs of assignments, annotations, dict keys, "
+        "table rows and trailing comments at their anchors and leaves the rest "
+        "as written; 'grid' re-spaces every token of an aligned line as the module does",
         Style.PEP8,
     ),
     Setting(
@@ -93,6 +106,13 @@ SETTINGS: Tuple[Setting, ...] = (
         "and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
         "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
         FenceStyle.MODULE,
+    ),
+    Setting(
+        "line_length",
+        "line-length",
+        int,
+        "no line is padded past this many columns (default: line-length of "
+        "[tool.black] or [tool.ruff] in pyproject.toml, else 88)",
     ),
     Setting(
         "exclude",

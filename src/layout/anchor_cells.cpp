@@ -20,6 +20,21 @@ std::string_view anchor_cell(const AnchoredLine& line, std::size_t j) {
     return span(line, from, end);
 }
 
+// The gap after an assignment operator in cell `j`, as written (empty when
+// the cell holds none).
+std::string_view operator_gap(const AnchoredLine& line, std::size_t j) {
+    if (line.operator_end == 0 || j != 1 || line.operator_end >= line.code_end) return {};
+    const std::string_view op = line.tokens[line.operator_end - 1];
+    const char* end = op.data() + op.size();
+    return std::string_view(end, static_cast<std::size_t>(line.tokens[line.operator_end].data() - end));
+}
+
+std::size_t cell_width(Widths widths, const AnchoredLine& line, std::size_t j) {
+    const std::string_view cell = anchor_cell(line, j);
+    const std::string_view gap = operator_gap(line, j);
+    return text_width(widths, cell) - gap.size() + (gap.data() != nullptr ? kAnchorGap : 0);
+}
+
 std::string_view written_code(const AnchoredLine& line) {
     return span(line, line.body.data(), line.code_end);
 }
@@ -47,8 +62,15 @@ void write_anchored(Widths widths, const AnchoredLine& line, const std::size_t* 
     } else {
         for (std::size_t j = 0; j <= line.anchor_count; ++j) {
             const std::string_view cell = anchor_cell(line, j);
-            out.append(cell);
-            const std::size_t w = text_width(widths, cell);
+            const std::string_view gap = operator_gap(line, j);
+            if (gap.data() == nullptr) {
+                out.append(cell);
+            } else {
+                out.append(cell.data(), static_cast<std::size_t>(gap.data() - cell.data()));
+                out.append(kAnchorGap, ' ');
+                out.append(gap.data() + gap.size(), static_cast<std::size_t>(cell.data() + cell.size() - gap.data() - gap.size()));
+            }
+            const std::size_t w = cell_width(widths, line, j);
             if (j < line.anchor_count) {
                 const std::size_t pad = (columns[j] > w ? columns[j] - w : 0) + kAnchorGap;
                 out.append(pad, ' ');

@@ -25,11 +25,17 @@ struct AnchoredLine {
     bool has_comment = false;                  // token code_end is one
     const std::uint32_t* anchors = nullptr;    // a gap before each of these tokens
     std::size_t anchor_count = 0;
+    // An assignment: the operator ends before this token, and the gap after
+    // it is one space, as on its other side (0: no operator).
+    std::size_t operator_end = 0;
 };
 
 // The cell `j` of `line` (0 <= j <= anchor_count): the text between two
 // anchor gaps; the last ends with the code.
 std::string_view anchor_cell(const AnchoredLine& line, std::size_t j);
+
+// The display width of cell `j` as an aligned line writes it.
+std::size_t cell_width(Widths widths, const AnchoredLine& line, std::size_t j);
 
 // The code of the line as written (no trailing comment, no gap before it).
 std::string_view written_code(const AnchoredLine& line);

@@ -126,6 +126,7 @@ void statement_anchors(const std::string_view* t, const Level& level, std::size_
             }
             r.kind = AnchorKind::Assign;
             anchors.push_back(static_cast<std::uint32_t>(a));
+            r.operator_end = static_cast<std::uint32_t>(i + 1);
             return;
         }
     }

@@ -49,6 +49,8 @@ struct LineAnchors {
     // the number of items; rows line up only with rows alike in both.
     std::string_view callee;
     std::uint32_t items = 0;
+    // Assign: the token after the assignment operator.
+    std::uint32_t operator_end = 0;
 };
 
 // The anchors of a line of `n` tokens (views into the line's body) that

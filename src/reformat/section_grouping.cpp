@@ -48,7 +48,8 @@ layout::AnchoredLine LineGrouper::anchored(const Member& m) const {
                                 m.anchors.code_end,
                                 m.anchors.has_comment,
                                 anchors_.data() + m.anchor_first,
-                                m.anchors.kind == lexical::AnchorKind::None ? 0 : m.anchor_count};
+                                m.anchors.kind == lexical::AnchorKind::None ? 0 : m.anchor_count,
+                                m.anchors.operator_end};
 }
 
 bool LineGrouper::may_write(std::size_t s, std::size_t e, bool padded) {
@@ -141,7 +142,7 @@ void LineGrouper::close_sections() {
         c.code = layout::text_width(w, layout::written_code(line));
         c.first = widths_.size();
         for (std::size_t j = 0; j <= line.anchor_count && line.anchor_count > 0; ++j) {
-            widths_.push_back(layout::text_width(w, layout::anchor_cell(line, j)));
+            widths_.push_back(layout::cell_width(w, line, j));
         }
     }
 
