@@ -14,7 +14,8 @@ import sys
 import pytest
 
 import zorbel
-from safe_corpus import stdlib_files
+from anchor_check import changed_import_lines, check, ragged_pairs
+from safe_corpus import ast_dump, stdlib_files
 
 pytest.importorskip("black")
 
@@ -116,3 +117,63 @@ def test_alignment_adds_only_the_documented_pycodestyle_codes(black_formatted, t
     added = {code for code in after if after[code] > before[code]}
     assert added <= ALIGNMENT_CODES, {code: after[code] - before[code] for code in added}
     assert {"E221", "E241"} <= added  # the check sees aligned code
+
+
+@pytest.mark.parametrize("fences", [False, True])
+def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, fences):
+    """Every changed gap stands at an anchor, imports change only before
+    their comments, no line is padded past 88 columns, the tree is the same
+    and a second run changes nothing; neighbouring lines of one kind are
+    left ragged far less often than Black leaves them."""
+    _, texts = black_formatted
+    gap_faults, import_faults, too_long, unstable, trees = [], [], [], [], []
+    ragged_before = ragged_after = 0
+    for name, text in texts:
+        result = zorbel.align(text, fences=fences)
+        if zorbel.align(result, fences=fences) != result:
+            unstable.append(name)
+        if ast_dump(result) != ast_dump(text):
+            trees.append(name)
+        if fences:
+            continue
+        faults = check(text, result)
+        gap_faults += [f"{name}: {f}" for f in faults.gaps]
+        import_faults += [f"{name}: {f}" for f in faults.imports]
+        too_long += [f"{name}: {f}" for f in faults.too_long]
+        ragged_before += ragged_pairs(text)
+        ragged_after += ragged_pairs(result)
+    assert not unstable and not trees, (unstable, trees)
+    assert not gap_faults, gap_faults[:10]
+    assert not import_faults, import_faults[:10]
+    assert not too_long, too_long[:10]
+    if not fences:
+        assert ragged_after * 3 < ragged_before, (ragged_before, ragged_after)
+
+
+@pytest.mark.parametrize(
+    "before, after, fault",
+    [
+        ("x = 1\n", "x   = 1\n", None),
+        ("d = {\n    'a': 1,\n}\n", "d = {\n    'a':   1,\n}\n", None),
+        ("f(a, b)\n", "f(a,   b)\n", None),
+        ("x = 1  # c\n", "x = 1    # c\n", None),
+        ("f(a=1)\n", "f(a =1)\n", "gaps"),  # a keyword argument
+        ("x = a + b\n", "x = a  + b\n", "gaps"),  # inside an expression
+        ("from a import b\n", "from a  import b\n", "imports"),
+        ("import a  # c\n", "import a    # c\n", None),
+        ("x = 1\n", "x" + " " * 90 + "= 1\n", "too_long"),
+    ],
+)
+def test_anchor_check_tells_anchor_padding_from_other_changes(before, after, fault):
+    faults = check(before, after)
+    found = [kind for kind in ("gaps", "imports", "too_long") if getattr(faults, kind)]
+    assert found == ([] if fault is None else [fault])
+
+
+def test_ragged_pairs_counts_neighbours_of_one_kind_at_different_columns():
+    assert ragged_pairs("x = 1\nyyy = 2\n") == 1
+    assert ragged_pairs("x   = 1\nyyy = 2\n") == 0
+    assert ragged_pairs("x = 1\n\nyyy = 2\n") == 0
+    assert ragged_pairs("d = {\n    'a': 1,\n    'bbb': 2,\n}\n") == 1
+    assert ragged_pairs("x = 1  # a\nyyy = 2  # b\n") == 2  # the `=` and the comment
+    assert changed_import_lines("import a  # c\nx = 1\n", "import a    # c\nx = 1\n") == 1
