@@ -93,9 +93,9 @@ def test_pep8_only_widens_existing_spaces_in_black_output(black_formatted):
 
 
 # What alignment itself makes pycodestyle report: multiple spaces before an
-# operator (E221), after a comma or colon (E241), after and before a keyword
-# (E271, E272). The README names these and how to silence them.
-ALIGNMENT_CODES = {"E221", "E241", "E271", "E272"}
+# operator (E221), after a comma or colon (E241), before a keyword (E272).
+# The README names these and how to silence them.
+ALIGNMENT_CODES = {"E221", "E241", "E272"}
 
 
 def pycodestyle_codes(folder):
