@@ -165,6 +165,17 @@ void entry_anchors(const std::string_view* t, const Level& level, std::size_t co
 
 }  // namespace
 
+std::string_view leading_word(std::string_view body) {
+    std::size_t k = 0;
+    while (k < body.size()) {
+        const unsigned char c = static_cast<unsigned char>(body[k]);
+        const bool word = c == '_' || (c | 0x20) - 'a' < 26u || (k > 0 && c - '0' < 10u) || c >= 0x80;
+        if (!word) break;
+        ++k;
+    }
+    return body.substr(0, k);
+}
+
 StatementHead statement_head(std::string_view first) {
     if (first == "def" || first == "async") return StatementHead::Def;
     if (first == "import" || first == "from") return StatementHead::Import;

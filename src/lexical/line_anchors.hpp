@@ -34,6 +34,9 @@ enum class AnchorKind : std::uint8_t {
 // What the statement that holds a line inside brackets begins with.
 enum class StatementHead : std::uint8_t { Other, Def, Import };
 
+// The leading name or keyword of `body` (empty when it starts otherwise).
+std::string_view leading_word(std::string_view body);
+
 // The head of a statement whose first token is `first`.
 StatementHead statement_head(std::string_view first);
 

@@ -38,13 +38,6 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     after_continuation_ = s.ends_with_continuation;
 
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
-    if (style_.grouping == Grouping::Sections && m.brackets.depth == 0 && !s.begins_in_string &&
-        p < line.size()) {
-        std::string_view first;
-        if (lexical::tokenize_views(line.substr(p), &first, 1) == 1 && first[0] != '#') {
-            head_ = lexical::statement_head(first);
-        }
-    }
 
     // Only a comment line can be a marker.
     const lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
@@ -54,6 +47,10 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     if (marker == lexical::FmtMarker::Off) in_fmt_off_ = true;
     if (marker == lexical::FmtMarker::On) in_fmt_off_ = false;
 
+    if (style_.grouping == Grouping::Sections && verbatim && m.brackets.depth == 0 &&
+        !s.begins_in_string) {
+        head_ = lexical::StatementHead::Other;
+    }
     if (verbatim) {
         close_group();
         out_.line(without_final_cr(line), {}, ending);

@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "layout/display_width.hpp"
-#include "lexical/tokenizer.hpp"
+#include "lexical/line_anchors.hpp"
+#include "lexical/token_class.hpp"
 #include "reformat/line_grouper.hpp"
 #include "reformat/sections.hpp"
 
@@ -27,14 +28,26 @@ bool same_run(const lexical::LineAnchors& a, const lexical::BracketContext& ba,
 }  // namespace
 
 void LineGrouper::add_to_block(Member& m) {
+    if (m.brackets.depth == 0) {
+        // A statement led by a keyword has no anchor: without a comment it
+        // ends every run untokenized.
+        const std::string_view word = lexical::leading_word(m.body);
+        head_ = lexical::statement_head(word);
+        if (lexical::is_keyword(word) && m.body.find('#') == std::string_view::npos) {
+            close_group();
+            out_.line(m.text, {}, m.ending);
+            return;
+        }
+    }
     if (!group_.empty() && m.indent != group_.front().indent) close_group();
     tokenize(m);
     m.anchor_first = anchors_.size();
     m.anchors = lexical::find_anchors(tokens_.data() + m.first, m.count, m.brackets, head_, anchors_);
     m.anchor_count = anchors_.size() - m.anchor_first;
-    if (m.anchors.code_end == 0 || !m.anchors.complete) {
-        // A comment line or a line that is not complete on its own ends
-        // every run and stays as it is.
+    const bool lone = m.anchors.kind == lexical::AnchorKind::None && !m.anchors.has_comment;
+    if (m.anchors.code_end == 0 || !m.anchors.complete || lone) {
+        // A comment line, a line that is not complete on its own, or one
+        // with no anchor at all ends every run and stays as it is.
         close_group();
         out_.line(m.text, {}, m.ending);
         return;
@@ -130,6 +143,10 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
 
 void LineGrouper::close_sections() {
     const std::size_t n = group_.size();
+    if (n == 1) {  // nothing to line up with
+        out_.line(group_.front().text, {}, group_.front().ending);
+        return;
+    }
     const Widths w = style_.widths;
     cells_.assign(n, Cells{});
     widths_.clear();
