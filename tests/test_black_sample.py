@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import subprocess
+import tokenize
 import sys
 
 import pytest
@@ -119,8 +120,18 @@ def test_alignment_adds_only_the_documented_pycodestyle_codes(black_formatted, t
     assert {"E221", "E241"} <= added  # the check sees aligned code
 
 
-@pytest.mark.parametrize("fences", [False, True])
-def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, fences):
+@pytest.mark.parametrize(
+    "options",
+    [
+        {},
+        {"fences": True},
+        {"fences": True, "fence_style": "black"},
+        {"line_ranges": [(40, 120)]},
+        {"fences": True, "line_ranges": [(40, 120)]},
+    ],
+    ids=["plain", "fences", "black-fences", "ranges", "fences-ranges"],
+)
+def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, options):
     """Every changed gap stands at an anchor, imports change only before
     their comments, no line is padded past 88 columns, the tree is the same
     and a second run changes nothing; neighbouring lines of one kind are
@@ -129,12 +140,12 @@ def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, fences):
     gap_faults, import_faults, too_long, unstable, trees = [], [], [], [], []
     ragged_before = ragged_after = 0
     for name, text in texts:
-        result = zorbel.align(text, fences=fences)
-        if zorbel.align(result, fences=fences) != result:
+        result = zorbel.align(text, **options)
+        if zorbel.align(result, **options) != result:
             unstable.append(name)
         if ast_dump(result) != ast_dump(text):
             trees.append(name)
-        if fences:
+        if options:
             continue
         faults = check(text, result)
         gap_faults += [f"{name}: {f}" for f in faults.gaps]
@@ -146,8 +157,27 @@ def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, fences):
     assert not gap_faults, gap_faults[:10]
     assert not import_faults, import_faults[:10]
     assert not too_long, too_long[:10]
-    if not fences:
+    if not options:
         assert ragged_after * 3 < ragged_before, (ragged_before, ragged_after)
+
+
+def test_pep8_pads_only_at_anchors_of_the_standard_library_as_written(stdlib_sources):
+    """The same on code as its authors wrote it (a spread-out sample), where
+    hand-made spacing may also narrow at an anchor."""
+    faults = []
+    checked = 0
+    for path, text in stdlib_sources[::25]:
+        if ast_dump(text) is None:
+            continue
+        result = zorbel.align(text)
+        try:
+            found = check(text, result)
+        except (SyntaxError, ValueError, tokenize.TokenError):  # what tokenize refuses
+            continue
+        checked += 1
+        faults += [f"{path}: {f}" for f in found.gaps + found.imports + found.too_long]
+    assert checked > 50
+    assert not faults, faults[:10]
 
 
 @pytest.mark.parametrize(
