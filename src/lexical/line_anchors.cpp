@@ -1,5 +1,6 @@
 #include "lexical/line_anchors.hpp"
 
+#include "lexical/char_class.hpp"
 #include "lexical/token_class.hpp"
 
 namespace zorbel::lexical {
@@ -15,9 +16,7 @@ bool is_comment(std::string_view t) { return !t.empty() && t[0] == '#'; }
 bool touching(std::string_view a, std::string_view b) { return a.data() + a.size() == b.data(); }
 
 bool is_name(std::string_view t) {
-    if (t.empty()) return false;
-    const unsigned char c = static_cast<unsigned char>(t[0]);
-    return (c == '_' || (c | 0x20) - 'a' < 26u || c >= 0x80) && !is_keyword(t);
+    return !t.empty() && is_name_start(static_cast<unsigned char>(t[0])) && !is_keyword(t);
 }
 
 // Single-token augmented assignments (`+=`); `**=`, `//=`, `>>=`, `<<=` and
@@ -166,13 +165,9 @@ void entry_anchors(const std::string_view* t, const Level& level, std::size_t co
 }  // namespace
 
 std::string_view leading_word(std::string_view body) {
-    std::size_t k = 0;
-    while (k < body.size()) {
-        const unsigned char c = static_cast<unsigned char>(body[k]);
-        const bool word = c == '_' || (c | 0x20) - 'a' < 26u || (k > 0 && c - '0' < 10u) || c >= 0x80;
-        if (!word) break;
-        ++k;
-    }
+    if (body.empty() || !is_name_start(static_cast<unsigned char>(body[0]))) return {};
+    std::size_t k = 1;
+    while (k < body.size() && is_name_char(static_cast<unsigned char>(body[k]))) ++k;
     return body.substr(0, k);
 }
 
