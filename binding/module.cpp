@@ -148,8 +148,10 @@ PYBIND11_MODULE(_zorbel, m) {
         "align",
         [](const HeldText& code, bool fences, const std::string& style,
            const std::string& fence_style,
-           std::optional<std::vector<zorbel::LineRange>> line_ranges) {
-            const zorbel::Style chosen = style_named(style, fences, fence_style);
+           std::optional<std::vector<zorbel::LineRange>> line_ranges, long long line_length) {
+            if (line_length < 1) throw py::value_error("line_length must be at least 1");
+            zorbel::Style chosen = style_named(style, fences, fence_style);
+            chosen.line_length = static_cast<std::size_t>(line_length);
             zorbel::LineSelection selection;
             selection.fmt_skip = true;
             if (line_ranges) {
@@ -178,12 +180,14 @@ PYBIND11_MODULE(_zorbel, m) {
         "fences go around whole statements and only around blocks that alignment padded, "
         "one-line compound statements are fenced too, and regions between zorbel's own "
         "fences are aligned again. A line whose trailing comment is '# fmt: skip' is kept "
-        "as it is and ends the group before it. With line_ranges, a list of (start, end) "
+        "as it is and ends the group before it. In style 'pep8' no line is padded past "
+        "line_length display columns. With line_ranges, a list of (start, end) "
         "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
         "those lines are aligned; every other line is copied byte for byte. The result is "
         "not checked to be the same program.",
         py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
-        py::arg("fence_style") = "module", py::arg("line_ranges") = py::none());
+        py::arg("fence_style") = "module", py::arg("line_ranges") = py::none(),
+        py::arg("line_length") = 88);
 
     m.def(
         "verify_tokens",

@@ -34,6 +34,7 @@ def align(
     style: str = "pep8",
     fence_style: str = "module",
     line_ranges: list[tuple[int, int]] | None = None,
+    line_length: int = 88,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""
 

@@ -321,7 +321,7 @@ def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
 
 
 STYLE_SOURCE = "x = foo(a, b=1)\nyyy = foo(aa, b=22)\n"
-STYLE_PEP8 = "x   = foo(a,  b=1)\nyyy = foo(aa, b=22)\n"
+STYLE_PEP8 = "x   = foo(a, b=1)\nyyy = foo(aa, b=22)\n"
 STYLE_GRID = "x   = foo(a , b = 1 )\nyyy = foo(aa, b = 22)\n"
 
 
@@ -589,3 +589,48 @@ def test_help_shows_the_fence_spellings_as_written_and_each_default_once():
     assert "'# fmt: off'" in text
     assert "(default: False)" not in text and "(default: None)" not in text
     assert "as the module does" not in text
+
+
+LENGTH_SOURCE = "x = 1\nyyyy = 2\n"
+LENGTH_ALIGNED = "x    = 1\nyyyy = 2\n"  # 8 columns wide
+
+
+@pytest.mark.parametrize(
+    "pyproject, flags, aligned",
+    [
+        ("", [], True),  # 88
+        ("[tool.zorbel]\nline-length = 7\n", [], False),
+        ("[tool.zorbel]\nline-length = 8\n", [], True),
+        ("[tool.zorbel]\nline-length = 100\n", ["--line-length", "7"], False),
+        ("[tool.zorbel]\nline-length = 7\n", ["--line-length=8"], True),
+        ("[tool.black]\nline-length = 7\n", [], False),
+        ("[tool.ruff]\nline-length = 7\n", [], False),
+        ("[tool.black]\nline-length = 8\n[tool.ruff]\nline-length = 7\n", [], True),
+        ("[tool.zorbel]\nline-length = 8\n[tool.black]\nline-length = 7\n", [], True),
+        ("[tool.zorbel]\nstyle = 'pep8'\n[tool.ruff]\nline-length = 7\n", [], False),
+    ],
+)
+def test_line_length_from_command_line_zorbel_black_or_ruff(tmp_path, pyproject, flags, aligned):
+    (tmp_path / "pyproject.toml").write_text(pyproject)
+    target = tmp_path / "m.py"
+    target.write_text(LENGTH_SOURCE)
+    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == (LENGTH_ALIGNED if aligned else LENGTH_SOURCE)
+
+
+@pytest.mark.parametrize(
+    "pyproject, flags, message",
+    [
+        ("[tool.zorbel]\nline-length = 0\n", [], "line-length must be at least 1"),
+        ("[tool.zorbel]\nline-length = '88'\n", [], "line-length must be an int, not str"),
+        ("", ["--line-length", "0"], "line-length must be at least 1"),
+        ("", ["--line-length", "x"], "invalid int value"),
+    ],
+)
+def test_bad_line_length_is_a_usage_error(tmp_path, pyproject, flags, message):
+    (tmp_path / "pyproject.toml").write_text(pyproject)
+    (tmp_path / "m.py").write_text(LENGTH_SOURCE)
+    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    assert result.returncode == 2
+    assert message in result.stderr.decode()

@@ -1,7 +1,9 @@
 """Settings from the `[tool.zorbel]` table of the nearest pyproject.toml.
 
 The search starts at the folder that holds all the given paths and walks up;
-the first pyproject.toml with a `[tool.zorbel]` table wins.
+the first pyproject.toml with a `[tool.zorbel]` table, or a line length for
+Black or ruff, wins. Without `line-length` in `[tool.zorbel]`, the line
+length is that of `[tool.black]`, else of `[tool.ruff]`.
 """
 from __future__ import annotations
 
@@ -38,7 +40,8 @@ def common_base(paths: Iterable[str]) -> str:
 
 
 def find_pyproject(start: str) -> Optional[str]:
-    """The nearest pyproject.toml at or above `start` with a [tool.zorbel] table."""
+    """The nearest pyproject.toml at or above `start` with a [tool.zorbel]
+    table or a line-length in [tool.black] or [tool.ruff]."""
     folder = os.path.abspath(start)
     while True:
         candidate = os.path.join(folder, "pyproject.toml")
@@ -70,7 +73,22 @@ def _has_zorbel_table(path: str) -> bool:
         return False
     tool = _load(path).get("tool", {})
     # A `tool` that is not a table is reported by read_config.
-    return not isinstance(tool, dict) or "zorbel" in tool
+    return not isinstance(tool, dict) or "zorbel" in tool or _formatter_line_length(tool) is not None
+
+
+# The tables whose line-length zorbel follows when its own table gives none.
+FORMATTER_TABLES = ("black", "ruff")
+
+
+def _formatter_line_length(tool: Dict[str, Any]) -> Optional[int]:
+    """Black's line length, else ruff's; None when neither sets a usable one."""
+    for name in FORMATTER_TABLES:
+        table = tool.get(name)
+        if isinstance(table, dict):
+            value = table.get("line-length")
+            if isinstance(value, int) and not isinstance(value, bool) and value >= 1:
+                return value
+    return None
 
 
 def _zorbel_table(path: str) -> Dict[str, Any]:
@@ -103,6 +121,10 @@ def read_config(path: str) -> Dict[str, Any]:
         target = target_from_requires_python(path)
         if target is not None:
             settings["target_version"] = target
+    if "line_length" not in settings:
+        length = _formatter_line_length(_load(path).get("tool", {}))
+        if length is not None:
+            settings["line_length"] = length
     return settings
 
 

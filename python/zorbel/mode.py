@@ -10,7 +10,7 @@ from typing import Any, Mapping, Optional, Tuple
 class Style(str, Enum):
     """How an aligned block is laid out."""
 
-    PEP8 = "pep8"  # keeps the source's spacing, pads only where a space stands
+    PEP8 = "pep8"  # aligns sections at anchors (=, annotation, key, row, comment)
     GRID = "grid"  # every token a column, re-spaced by the module's rules
 
 
@@ -52,6 +52,11 @@ class TargetVersion(str, Enum):
         return cls(f"py3{min(max(sys.version_info[1], 8), 13)}")
 
 
+# The line length no padding passes when neither zorbel's settings nor
+# Black's or ruff's give one.
+DEFAULT_LINE_LENGTH = 88
+
+
 @dataclass(frozen=True)
 class Mode:
     """The settings that decide the output text."""
@@ -59,6 +64,7 @@ class Mode:
     style: Style = Style.PEP8
     fences: bool = False
     fence_style: FenceStyle = FenceStyle.MODULE
+    line_length: int = DEFAULT_LINE_LENGTH
 
     @classmethod
     def from_settings(cls, settings: Mapping[str, Any]) -> "Mode":
@@ -95,6 +101,12 @@ class Setting:
             return self.kind(value)
         if self.kind is bool and not isinstance(value, bool):
             raise ValueError(f"{self.key} must be a bool, not {type(value).__name__}")
+        if self.kind is int:
+            if isinstance(value, bool) or not isinstance(value, int):
+                raise ValueError(f"{self.key} must be an int, not {type(value).__name__}")
+            if value < 1:
+                raise ValueError(f"{self.key} must be at least 1")
+            return value
         if self.kind is str and not isinstance(value, str):
             raise ValueError(f"{self.key} must be a str, not {type(value).__name__}")
         return value
@@ -105,9 +117,10 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         "style",
         Style,
-        "'pep8' (default) keeps the source's spacing and pads only where a space "
-        "stands; 'grid' gives every token of an aligned line a column of its own "
-        "and spaces the line anew",
+        "'pep8' (default) aligns runs of assignments, annotations, dict keys, "
+        "table rows and trailing comments at their anchors and leaves the rest "
+        "as written; 'grid' gives every token of an aligned line a column of its "
+        "own and spaces the line anew",
         Style.PEP8,
     ),
     Setting(
@@ -142,6 +155,13 @@ SETTINGS: Tuple[Setting, ...] = (
         "the Python version whose lexical rules the check follows (py38 to py313; "
         "f-strings as in PEP 701 from py312); default: from requires-python in "
         "pyproject.toml, else the running interpreter's",
+    ),
+    Setting(
+        "line_length",
+        "line-length",
+        int,
+        "no line is padded past this many columns (default: line-length of "
+        "[tool.black] or [tool.ruff] in pyproject.toml, else 88)",
     ),
     Setting(
         "exclude",
