@@ -498,9 +498,9 @@ UNPARSABLE = "a = 1\nbb = 2\nprint 'hi\n"
 @pytest.mark.parametrize(
     "args, text, start, end",
     [
-        # Python 2 code has Python's tokens: only the grammar rejects it.
-        (["--verify", "tree"], UNPARSABLE, "error: cannot parse a.py:3:1: Missing parentheses",
-         ": print 'hi'"),
+        # The reason and column are the interpreter's own, which differ between versions.
+        (["--verify", "tree"], UNPARSABLE, "error: cannot parse a.py:3:", ": print 'hi"),
+        ([], UNPARSABLE, "error: cannot parse a.py:3:", ": print 'hi"),
         # The column is the interpreter's own, which differs between versions.
         ([], "a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:", ": x = ("),
         (["--verify", "tree"], "a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:",

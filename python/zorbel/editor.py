@@ -163,7 +163,8 @@ def align_document(
     alignment to the groups that touch those lines.  Raises FormatFailure.
     """
     label = path or "<document>"
-    mode = Mode.from_settings(document_settings(path, editor, folder))
+    settings = document_settings(path, editor, folder)
+    mode = Mode.from_settings(settings)
     line_ranges = None if line_range is None else [line_range]
     if path is not None and notebook.is_notebook(path):
         return _align_notebook(text, label, mode)
