@@ -30,9 +30,10 @@ class PythonLineTokenizer:
 def align(
     code: str,
     *,
-    fences: bool = False,
+    fences: bool | None = None,
     style: str = "pep8",
-    fence_style: str = "module",
+    fence_style: str = "skip",
     line_ranges: list[tuple[int, int]] | None = None,
+    fence_min_lines: int = 2,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""

@@ -50,11 +50,12 @@ def align_source(
     """
     ranges = None if line_ranges is None else [(int(a), int(b)) for a, b in line_ranges]
     if mode.style is Style.GRID:
-        return _grid(text, mode.fences, mode.fence_style.value, ranges)
+        return _grid(text, bool(mode.fences), mode.fence_style.value, ranges)
     return _zorbel.align(
         text,
         fences=mode.fences,
         style=mode.style.value,
         fence_style=mode.fence_style.value,
         line_ranges=ranges,
+        fence_min_lines=mode.fence_min_lines,
     )

@@ -84,7 +84,7 @@ def build_parser() -> argparse.ArgumentParser:
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
-            "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
+            "pyproject.toml (style, fences, fence-style, fence-min-lines, exclude, extend-exclude, "
             "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
             "found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
@@ -121,6 +121,15 @@ def build_parser() -> argparse.ArgumentParser:
                 "--" + setting.key,
                 dest=setting.name,
                 action=argparse.BooleanOptionalAction,
+                default=None,
+                help=setting.help,
+            )
+        elif setting.kind is int:
+            parser.add_argument(
+                "--" + setting.key,
+                dest=setting.name,
+                type=_positive_int,
+                metavar="N",
                 default=None,
                 help=setting.help,
             )

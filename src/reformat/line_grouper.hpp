@@ -26,7 +26,7 @@ public:
     // With `fences`, the lines given are those of its statement map, in
     // order: aligned blocks are written only where it allows and each padded
     // one is reported to it; it writes the fence lines afterwards. Without
-    // `selection` every line may change and `# fmt: skip` is not looked for
+    // `selection` every line may change and neither `# fmt: skip` nor `# zorbel: skip` is looked for
     // (the class's methods); with one, only what it selects.
     LineGrouper(layout::LineSink& out, const Style& style,
                 layout::StatementFences* fences = nullptr,
@@ -102,6 +102,7 @@ private:
     lexical::OpenBrackets brackets_;
     bool after_continuation_ = false;
     bool in_fmt_off_ = false;
+    bool in_zorbel_off_ = false;
 
     std::vector<Member> group_;
     lexical::TokenBuffer tokens_;  // of the open group, then of the line being read
