@@ -171,9 +171,9 @@ PYBIND11_MODULE(_zorbel, m) {
         "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
         "those lines are aligned; every other line is copied byte for byte. The result is "
         "not checked to be the same program.",
-        py::arg("code"), py::kw_only(), py::arg("fences") = py::none(), py::arg("style") = "pep8",
-        py::arg("fence_style") = "skip", py::arg("line_ranges") = py::none(),
-        py::arg("fence_min_lines") = 2);
+        py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
+        py::arg("fence_style") = "module", py::arg("line_ranges") = py::none(),
+        py::arg("fence_min_lines") = 1);
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

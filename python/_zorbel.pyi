@@ -30,10 +30,10 @@ class PythonLineTokenizer:
 def align(
     code: str,
     *,
-    fences: bool | None = None,
+    fences: bool | None = False,
     style: str = "pep8",
-    fence_style: str = "skip",
+    fence_style: str = "module",
     line_ranges: list[tuple[int, int]] | None = None,
-    fence_min_lines: int = 2,
+    fence_min_lines: int = 1,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""

@@ -48,7 +48,7 @@ enum class FenceSpelling : std::uint8_t {
     Module,  // `#             fmt: off` / `#             fmt: on`
     Black,   // `# fmt: off` / `# fmt: on`
     // A trailing mark on the last line of each protected statement (under
-    // statement fences; elsewhere as Black).
+    // statement fences; elsewhere as Module).
     Skip,
 };
 
@@ -100,8 +100,10 @@ struct Style {
 };
 
 inline void spell_fences(Style& s, FenceSpelling spelling) {
+    // Skip marks go on statements; without statement fences (the grid
+    // style) they fall back to the module's fence lines.
     s.skip_marks = spelling == FenceSpelling::Skip && s.statement_fences;
-    const bool black = spelling != FenceSpelling::Module;
+    const bool black = spelling == FenceSpelling::Black || s.skip_marks;
     s.fence_off = black ? kBlackFenceOff : kModuleFenceOff;
     s.fence_on = black ? kBlackFenceOn : kModuleFenceOn;
     // `# fmt: off` alone is anyone's spelling; zorbel's own lines need a mark.

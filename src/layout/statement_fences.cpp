@@ -59,6 +59,15 @@ void StatementFences::protect(std::size_t first, std::size_t last) {
 
 std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_view>& lines) {
     std::vector<std::uint32_t> marks;
+    // With line ranges, every mark stays: blocks outside the ranges that a
+    // statement's mark protects are not aligned again to ask for it.
+    if (style_.fence_blocks && !selection_.every_line()) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (map_.has(k, lexical::kOwnMark)) {
+                marks.push_back(static_cast<std::uint32_t>(k));
+            }
+        }
+    }
     if (!style_.fence_blocks) {
         // Without fences requested, zorbel's own marks stay where they were.
         if (style_.keep_own_fences) {

@@ -11,13 +11,9 @@ def f(x):
 def f(x):
     #             fmt: off
     if x: return 1
-    #             fmt: on
-    #             fmt: off
     a   = 1
     bbb = 2
-    #             fmt: on
 
-    #             fmt: off
     c   = 3
     ddd = 4
     #             fmt: on
