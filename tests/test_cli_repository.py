@@ -155,11 +155,11 @@ def test_stdin_filename_alone_reads_standard_input(tmp_path):
 
 
 def test_stdin_filename_picks_the_settings_of_its_folder(tmp_path):
-    make_tree(tmp_path, {"proj/pyproject.toml": "[tool.zorbel]\nfences = true\n"})
+    make_tree(tmp_path, {"proj/pyproject.toml": "[tool.zorbel]\nfences = true\nfence-min-lines = 1\n"})
     result = run_zorbel("--stdin-filename", "proj/m.py", "-", cwd=tmp_path,
                         stdin=SOURCE.encode())
     assert result.returncode == 0, result.stderr
-    assert "fmt: off" in result.stdout.decode()
+    assert "# fmt: skip" in result.stdout.decode()
 
 
 @pytest.mark.parametrize("flags, code, stdout", [
@@ -189,13 +189,13 @@ def test_stdin_filename_without_dash_among_paths_is_a_usage_error(tmp_path):
 
 def test_config_names_the_settings_file(tmp_path):
     make_tree(tmp_path, {"pyproject.toml": "[tool.zorbel]\nfences = false\n",
-                         "elsewhere/settings.toml": "[tool.zorbel]\nfences = true\n",
+                         "elsewhere/settings.toml": "[tool.zorbel]\nfences = true\nfence-min-lines = 1\n",
                          "a.py": SOURCE})
     cache = tmp_path / "cache"
     result = run_zorbel("-v", "--config", "elsewhere/settings.toml", "a.py", cwd=tmp_path,
                         env={"ZORBEL_CACHE_DIR": str(cache)})
     assert result.returncode == 0, result.stderr
-    assert "fmt: off" in (tmp_path / "a.py").read_text()
+    assert "# fmt: skip" in (tmp_path / "a.py").read_text()
     err = result.stderr.decode().splitlines()
     assert err[:2] == ["settings file: elsewhere/settings.toml", f"cache folder: {cache}"]
 

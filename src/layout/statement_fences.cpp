@@ -10,6 +10,10 @@ namespace zorbel::layout {
 
 namespace {
 
+// Black's and ruff's default line length: a mark that would make a line
+// longer than this is not written (a line already longer takes one).
+constexpr std::size_t kMarkedLineLimit = 88;
+
 std::string_view indent_of(std::string_view line) {
     return line.substr(0, lexical::skip_spaces_and_tabs(line, 0));
 }
@@ -96,6 +100,9 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
             ends.push_back(e);
             const std::size_t gap = lexical::trailing_comment_gap(body);
             holds = holds && (gap == 0 || gap == 2);
+            // Nor does a mark push a line past the formatters' line length.
+            const std::size_t length = rtrim_view(lines[e]).size();
+            holds = holds && (length > kMarkedLineLimit || length + 2 + kSkipMark.size() <= kMarkedLineLimit);
         }
         if (holds) {
             marks.insert(marks.end(), ends.begin(), ends.end());

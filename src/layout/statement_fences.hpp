@@ -9,7 +9,9 @@
 // Under skip marks, a protected statement gets zorbel's trailing skip mark
 // on its last line instead (a run of one-line statements, one on each); only
 // where a mark cannot hold the alignment (a padded trailing comment, whose
-// gap the formatters set to two spaces) does a fence pair go around it, and
+// gap the formatters set to two spaces; a line that the mark would push past
+// 88 columns; a line that begins inside a string) does a fence pair go
+// around it, and
 // where no pair may go either, the block is written as it was. Fence pairs
 // at one indentation with only blank and comment lines between them become
 // one. Without fences requested, zorbel's own fences and marks that the text
