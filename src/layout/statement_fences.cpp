@@ -46,6 +46,10 @@ bool StatementFences::only_comments_between(std::size_t a, std::size_t b) const 
 
 bool StatementFences::may_align(std::size_t first, std::size_t last) const {
     if (!style_.fence_blocks) return true;
+    // Import lines are the import sorter's: padding there would fight it.
+    for (std::size_t k = first; k <= last; ++k) {
+        if (map_.has(k, lexical::kImport)) return false;
+    }
     // A trailing mark needs no room between statements; only someone
     // else's fences must not cross the statements it protects.
     if (style_.skip_marks) return !map_.fenced_by_others(map_.first[first], map_.logical_last[last]);

@@ -42,8 +42,8 @@ public:
 
     // Whether the block on lines [first, last] of the map may be aligned:
     // always without fences; with them, only where a fence pair around its
-    // statements is honoured, crosses no one else's fence and does not
-    // follow an import line directly.
+    // statements is honoured (or a skip mark), crosses no one else's fence,
+    // does not follow an import line directly and holds no import line.
     bool may_align(std::size_t first, std::size_t last) const;
 
     // The aligned block on lines [first, last] holds padding.
