@@ -10,8 +10,8 @@ namespace zorbel::layout {
 
 namespace {
 
-// Black's and ruff's default line length: a mark that would make a line
-// longer than this is not written (a line already longer takes one).
+// Black's and ruff's default line length: neither a mark nor padding may
+// make a line longer than this (a line already longer takes a mark).
 constexpr std::size_t kMarkedLineLimit = 88;
 
 std::string_view indent_of(std::string_view line) {
@@ -89,6 +89,17 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
     for (const auto& [first, last] : blocks_) {
         // The last line of every logical line of the block takes a mark,
         // unless it already ends in someone's `# fmt: skip`.
+        // Padding that pushes a line past the line length is not worth it:
+        // the block is written as it was.
+        bool too_long = false;
+        for (std::size_t k = first; k <= last && !too_long; ++k) {
+            too_long = rtrim_view(lines[k]).size() > kMarkedLineLimit &&
+                       rtrim_view(map_.lines[k]).size() <= kMarkedLineLimit;
+        }
+        if (too_long) {
+            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+            continue;
+        }
         ends.clear();
         bool holds = true;
         for (std::size_t k = first; k <= last; ++k) {

@@ -12,7 +12,8 @@
 // gap the formatters set to two spaces; a line that the mark would push past
 // 88 columns; a line that begins inside a string) does a fence pair go
 // around it, and
-// where no pair may go either, the block is written as it was. Fence pairs
+// where no pair may go either, the block is written as it was; so is a
+// block whose padding pushes a line past 88 columns. Fence pairs
 // at one indentation with only blank and comment lines between them become
 // one. Without fences requested, zorbel's own fences and marks that the text
 // holds are kept (when the style keeps them) and no other is added.
