@@ -203,6 +203,9 @@ def test_config_names_the_settings_file(tmp_path):
 @pytest.mark.parametrize("text, message", [
     (None, "cannot read"),
     ("[tool.zorbel]\nfences = 'yes'\n", "fences must be a bool"),
+    ("[tool.zorbel]\nfence-min-lines = 0\n", "fence-min-lines must be at least 1"),
+    ("[tool.zorbel]\nfence-min-lines = '2'\n", "fence-min-lines must be an int"),
+    ("[tool.zorbel]\nfence-style = 'pairs'\n", "fence-style must be one of skip, module, black"),
     ("[tool.zorbel\n", "cannot parse"),
 ])
 def test_bad_config_file_is_a_usage_error(tmp_path, text, message):
