@@ -151,7 +151,23 @@ std::string StatementFences::write(std::string_view aligned) {
         lines[k] = aligned.substr(start, end - start);
         start = end + 1;
     }
-    const std::vector<std::uint32_t> marks = place_marks(lines);
+    std::vector<std::uint32_t> marks = place_marks(lines);
+    if (!marks.empty() && !ranges_.empty()) {
+        // ruff ignores the mark of a statement right after a `fmt: on` line:
+        // such statements join the pair above them instead.
+        std::vector<std::uint8_t> marked(n, 0);
+        for (const std::uint32_t k : marks) marked[k] = 1;
+        for (auto& r : ranges_) {
+            for (std::size_t j = r.second + 1; j < n && map_.first[j] == j && marked[map_.logical_last[j]] != 0 &&
+                                               !map_.fenced_by_others(j, map_.last[j]);
+                 j = r.second + 1) {
+                marked[map_.logical_last[j]] = 0;
+                r.second = map_.last[j];
+            }
+        }
+        marks.erase(std::remove_if(marks.begin(), marks.end(), [&](std::uint32_t k) { return marked[k] == 0; }),
+                    marks.end());
+    }
 
     // With line ranges, zorbel's own regions stay fenced: a region that a
     // new fence range crosses joins it; any other keeps its fence lines.
