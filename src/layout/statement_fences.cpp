@@ -52,7 +52,12 @@ bool StatementFences::may_align(std::size_t first, std::size_t last) const {
     }
     // A trailing mark needs no room between statements; only someone
     // else's fences must not cross the statements it protects.
-    if (style_.skip_marks) return !map_.fenced_by_others(map_.first[first], map_.logical_last[last]);
+    // (ruff ignores the mark of a statement right after a `fmt: on` line.)
+    if (style_.skip_marks) {
+        const std::size_t a = map_.first[first];
+        return !map_.fenced_by_others(a, map_.logical_last[last]) &&
+               (a == 0 || !map_.has(a - 1, lexical::kFencedByOthers));
+    }
     return fenceable(first, last);
 }
 
