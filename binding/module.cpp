@@ -17,15 +17,25 @@ using zorbel::PythonLineTokenizer;
 namespace {
 
 zorbel::FenceSpelling spelling_named(const std::string& name) {
+    if (name == "skip") return zorbel::FenceSpelling::Skip;
     if (name == "module") return zorbel::FenceSpelling::Module;
     if (name == "black") return zorbel::FenceSpelling::Black;
-    throw py::value_error("unknown fence style '" + name + "'; use 'module' or 'black'");
+    throw py::value_error("unknown fence style '" + name + "'; use 'skip', 'module' or 'black'");
 }
 
-zorbel::Style style_named(const std::string& name, bool fences, const std::string& fence_style) {
+// `fences`: true adds protection, false removes zorbel's own, none keeps
+// what the text holds.
+zorbel::Style style_named(const std::string& name, std::optional<bool> fences,
+                          const std::string& fence_style, int fence_min_lines) {
     const zorbel::FenceSpelling spelling = spelling_named(fence_style);
-    if (name == "pep8") return zorbel::pep8_style(fences, spelling);
-    if (name == "grid") return zorbel::grid_style(fences, spelling);
+    if (fence_min_lines < 1) throw py::value_error("fence_min_lines must be at least 1");
+    if (name == "pep8") {
+        zorbel::Style style = zorbel::pep8_style(fences.value_or(false), spelling);
+        style.keep_own_fences = !fences.has_value();
+        style.fence_min_lines = static_cast<std::size_t>(fence_min_lines);
+        return style;
+    }
+    if (name == "grid") return zorbel::grid_style(fences.value_or(false), spelling);
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
 }
 
@@ -146,11 +156,12 @@ PYBIND11_MODULE(_zorbel, m) {
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](const HeldText& code, bool fences, const std::string& style,
+        [](const HeldText& code, std::optional<bool> fences, const std::string& style,
            const std::string& fence_style,
-           std::optional<std::vector<zorbel::LineRange>> line_ranges, long long line_length) {
+           std::optional<std::vector<zorbel::LineRange>> line_ranges, long long line_length,
+           int fence_min_lines) {
             if (line_length < 1) throw py::value_error("line_length must be at least 1");
-            zorbel::Style chosen = style_named(style, fences, fence_style);
+            zorbel::Style chosen = style_named(style, fences, fence_style, fence_min_lines);
             chosen.line_length = static_cast<std::size_t>(line_length);
             zorbel::LineSelection selection;
             selection.fmt_skip = true;
@@ -175,19 +186,22 @@ PYBIND11_MODULE(_zorbel, m) {
         "PythonLineTokenizer.reformat_buffer does. Lines end where Python ends them "
         "(CR LF, CR or LF), and every line comes back with its own ending; a fence line "
         "added next to a line takes that line's ending. With fences=True aligned blocks "
-        "are enclosed in fmt: off / fmt: on comment lines, spelled as fence_style says: "
-        "'module' (#             fmt: off) or 'black' (# fmt: off). In style 'pep8' the "
-        "fences go around whole statements and only around blocks that alignment padded, "
-        "one-line compound statements are fenced too, and regions between zorbel's own "
-        "fences are aligned again. A line whose trailing comment is '# fmt: skip' is kept "
-        "as it is and ends the group before it. In style 'pep8' no line is padded past "
-        "line_length display columns. With line_ranges, a list of (start, end) "
+        "are protected from formatters as fence_style says: 'skip' (a trailing "
+        "'# zorbel  # fmt: skip' on the last line of each protected statement), 'module' "
+        "(#             fmt: off / on lines) or 'black' (# fmt: off / on lines). In style "
+        "'pep8' protection goes on whole statements and only on blocks in which at least "
+        "fence_min_lines lines got padding, and zorbel's own fences and marks are aligned "
+        "again; fences=False removes zorbel's own fences and marks, fences=None keeps "
+        "them and adds none. A line whose trailing comment is '# fmt: skip' or "
+        "'# zorbel: skip' is kept as it is and ends the group before it, and lines from "
+        "'# zorbel: off' to '# zorbel: on' are kept as written. In style 'pep8' no line is padded past line_length "
+        "display columns. With line_ranges, a list of (start, end) "
         "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
         "those lines are aligned; every other line is copied byte for byte. The result is "
         "not checked to be the same program.",
         py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
         py::arg("fence_style") = "module", py::arg("line_ranges") = py::none(),
-        py::arg("line_length") = 88);
+        py::arg("line_length") = 88, py::arg("fence_min_lines") = 1);
 
     m.def(
         "verify_tokens",

@@ -122,9 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // CR LF, each line comes back the same with CR LF (a text without any
     // line break gives a fence line after its one line a line feed).
     const zorbel::LineSelection every_line;
+    // Skip marks, with fences requested or (0x20) zorbel's own protection
+    // kept, each block aligned from one padded line or (0x40) two.
+    zorbel::Style skip = zorbel::pep8_style(add_fmt_tag, zorbel::FenceSpelling::Skip);
+    skip.keep_own_fences = !add_fmt_tag && (flags & 0x20) != 0;
+    skip.fence_min_lines = (flags & 0x40) != 0 ? 2 : 1;
     const zorbel::Style styles[] = {
         zorbel::grid_style(add_fmt_tag),
         zorbel::pep8_style(add_fmt_tag, (flags & 0x10) ? zorbel::FenceSpelling::Black : zorbel::FenceSpelling::Module),
+        skip,
     };
     // The equivalence check never calls a text another program than itself,
     // under the rules of any version; on an aligned result it must simply

@@ -30,11 +30,12 @@ class PythonLineTokenizer:
 def align(
     code: str,
     *,
-    fences: bool = False,
+    fences: bool | None = False,
     style: str = "pep8",
     fence_style: str = "module",
     line_ranges: list[tuple[int, int]] | None = None,
     line_length: int = 88,
+    fence_min_lines: int = 1,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""
 

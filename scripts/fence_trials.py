@@ -9,6 +9,11 @@ control: every formatter re-spaces every case.
 
     python scripts/fence_trials.py --setup     # venvs under build/fence-trials
     python scripts/fence_trials.py [FORMATTER ...]
+    python scripts/fence_trials.py --marks [FORMATTER ...]
+
+`--marks` tries trailing skip marks instead: each mark case holds `{M}`
+where a statement's last line ends; the verdict is "kept" or "RESPACED"
+(with the first changed line).
 """
 import os
 import shutil
@@ -462,6 +467,117 @@ case("async-def-oneline", '''
 
 ONLY = [s for s in os.environ.get("SPELLINGS", "").split(",") if s]
 
+# Trailing marks: each replaces `{M}` (after two spaces) on a statement's last line.
+MARKS = {
+    "zorbel-skip": "# zorbel  # fmt: skip",  # the one zorbel writes
+    "aligned-skip": "# zorbel: aligned  # fmt: skip",
+    "skip-zorbel": "# fmt: skip  # zorbel",
+    "skip-zorbel1": "# fmt: skip # zorbel",
+    "semicolon": "# zorbel: aligned; fmt: skip",
+}
+
+MARK_CASES = {}
+
+
+def mark_case(name, text):
+    MARK_CASES[name] = textwrap.dedent(text).lstrip("\n")
+
+
+mark_case("dict", '''
+    COLORS = {
+        "red":       (255, 0,   0),
+        "dark_blue": (0,   0,   139),
+    }  {M}
+''')
+mark_case("one-liners", '''
+    x   = 1  {M}
+    yyy = 2  {M}
+''')
+mark_case("comment-two-spaces", '''
+    width  = 640  # pixels  {M}
+    height = 48  # pixels  {M}
+''')
+mark_case("comment-padded", '''
+    width     = 640  # pixels  {M}
+    max_depth = 16   # levels  {M}
+''')
+mark_case("def-header", '''
+    def connect(
+        host:    str,
+        port_no: int = 80,
+    ) -> None:  {M}
+        return None
+''')
+mark_case("call", '''
+    def f():
+        call(
+            alpha  = 1,
+            be     = 2,
+        )  {M}
+''')
+mark_case("if-header", '''
+    if (
+        aaaa  and
+        b     or c
+    ):  {M}
+        pass
+''')
+mark_case("with-header", '''
+    with open(
+        "a",   "r"
+    ) as f:  {M}
+        pass
+''')
+mark_case("class-body", '''
+    class A:
+        xx: int   = 1  {M}
+        yyyy: str = "a"  {M}
+''')
+mark_case("decorator", '''
+    @decorate(
+        aa  = 1,
+        bbb = 2,
+    )  {M}
+    def g():
+        return {
+            "a":   1,
+            "bbb": 2,
+        }  {M}
+''')
+mark_case("elif-header", '''
+    if a:
+        pass
+    elif (
+        aaaa  and
+        b     or c
+    ):  {M}
+        pass
+''')
+def mark_trials(want):
+    root = Path("/tmp/zorbel-mark-trials")
+    shutil.rmtree(root, ignore_errors=True)
+    fmts = [f for f in want if Path(FORMATTERS[f][0]).exists()]
+    results = {}
+    for fmt in fmts:
+        d = root / fmt
+        d.mkdir(parents=True)
+        files = {}
+        for name, text in MARK_CASES.items():
+            for mark, spelling in MARKS.items():
+                p = d / f"{name}__{mark}.py".replace("-", "_")
+                src = text.replace("{M}", spelling)
+                p.write_text(src)
+                files[(name, mark)] = (p, src)
+        subprocess.run(FORMATTERS[fmt] + [str(d)], check=False)
+        for key, (p, src) in files.items():
+            out = p.read_text()
+            results[(fmt, *key)] = "kept" if out == src else "RESPACED"
+    for mark, spelling in MARKS.items():
+        print(f"\n== {mark}: {spelling}")
+        print(f"{'case':28}" + "".join(f"{f:>12}" for f in fmts))
+        for name in MARK_CASES:
+            print(f"{name:28}" + "".join(f"{results[(f, name, mark)]:>12}" for f in fmts))
+
 
 def render(text, spelling):
     off, on = SPELLINGS[spelling]
@@ -515,6 +631,9 @@ def verdict(source, output, text):
 def main():
     if sys.argv[1:] == ["--setup"]:
         setup()
+        return
+    if sys.argv[1:2] == ["--marks"]:
+        mark_trials(sys.argv[2:] or list(FORMATTERS))
         return
     want = sys.argv[1:] or list(FORMATTERS)
     root = Path("/tmp/zorbel-fence-trials")

@@ -1,7 +1,7 @@
 """The layout styles case by case: every file in tests/cases holds a flags
 line, an input and, after a `# output` line, the exact output.
 
-    # flags: style=pep8 fences
+    # flags: style=pep8 fences fence-style=skip fence-min-lines=2
     x = 1
     long_name = 22
     # output
@@ -32,10 +32,16 @@ def read_case(path: Path):
     for flag in flags_line[len("# flags:"):].split():
         if flag == "fences":
             options["fences"] = True
+        elif flag == "keep-fences":  # neither --fences nor --no-fences
+            options["fences"] = None
         elif flag.startswith("style="):
             options["style"] = flag[len("style="):]
         elif flag.startswith("line_length="):
             options["line_length"] = int(flag[len("line_length="):])
+        elif flag.startswith("fence-style="):
+            options["fence_style"] = flag[len("fence-style="):]
+        elif flag.startswith("fence-min-lines="):
+            options["fence_min_lines"] = int(flag[len("fence-min-lines="):])
         else:
             raise ValueError(f"{path.name}: unknown flag {flag!r}")
     return source, expected, options

@@ -16,7 +16,7 @@ MODULE_ON = "#             fmt: on"
     "text, kwargs, expected",
     [
         (SOURCE, {}, ALIGNED),
-        (SOURCE, {"fences": True}, f"{MODULE_OFF}\n{ALIGNED}{MODULE_ON}\n"),
+        (SOURCE, {"fences": True, "fence_style": "module", "fence_min_lines": 1}, f"{MODULE_OFF}\n{ALIGNED}{MODULE_ON}\n"),
         (SOURCE.replace("\n", "\r\n"), {}, ALIGNED.replace("\n", "\r\n")),
         ("", {}, ""),
     ],

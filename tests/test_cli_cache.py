@@ -113,7 +113,7 @@ def test_the_cache_is_keyed_by_content_not_by_name(tmp_path, calls):
 def test_other_settings_use_another_cache(tmp_path, calls):
     (tmp_path / "a.py").write_text(ALIGNED)
     assert zorbel("--check", "a.py") == 0
-    assert zorbel("--check", "--fences", "a.py") == 1  # would add fences
+    assert zorbel("--check", "--fences", "--fence-min-lines", "1", "a.py") == 1  # would add marks
     assert calls["align"] == 2
 
 

@@ -102,9 +102,14 @@ def test_quiet_and_verbose(tmp_path, flags, expected_err):
     assert (tmp_path / "a.py").read_text() == ALIGNED
 
 
+# Fence pairs in the module's spelling around every padded block, however few
+# of its lines are padded.
+MODULE_PAIRS = ["--fences", "--fence-style", "module", "--fence-min-lines", "1"]
+
+
 def test_fences_option_fences_aligned_blocks(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("--fences", "a.py", cwd=tmp_path)
+    result = run_zorbel(*MODULE_PAIRS, "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert (tmp_path / "a.py").read_text() == (
         "#             fmt: off\n" + ALIGNED + "#             fmt: on\n"
@@ -187,7 +192,7 @@ def test_diff_with_check_fails_and_color_colours(tmp_path):
     [
         ([], 0, ALIGNED.encode()),
         (["--check"], 1, b""),
-        (["--fences"], 0, ("#             fmt: off\n" + ALIGNED + "#             fmt: on\n").encode()),
+        (MODULE_PAIRS, 0, ("#             fmt: off\n" + ALIGNED + "#             fmt: on\n").encode()),
     ],
 )
 def test_stdin_to_stdout(tmp_path, flags, code, stdout):
@@ -311,7 +316,9 @@ def test_explicitly_named_file_is_taken_even_when_excluded(tmp_path):
 def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
     project = tmp_path / "project"
     make_tree(project, ["src"])
-    (project / "pyproject.toml").write_text(f"[project]\nname = 'x'\n\n[tool.zorbel]\n{table}\n")
+    (project / "pyproject.toml").write_text(
+        f"[project]\nname = 'x'\n\n[tool.zorbel]\n{table}\nfence-style = 'module'\nfence-min-lines = 1\n"
+    )
     # run from elsewhere: the nearest pyproject.toml above the files counts
     result = run_zorbel(*flags, project / "src", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
@@ -332,7 +339,7 @@ STYLE_GRID = "x   = foo(a , b = 1 )\nyyy = foo(aa, b = 22)\n"
         ("style = 'grid'", [], STYLE_GRID),
         ("style = 'grid'", ["--style", "pep8"], STYLE_PEP8),
         ("style = 'pep8'", ["--style", "grid"], STYLE_GRID),
-        ("style = 'pep8'", ["--fences"], f"{MODULE_OFF}\n{STYLE_PEP8}{MODULE_ON}\n"),
+        ("style = 'pep8'", MODULE_PAIRS, f"{MODULE_OFF}\n{STYLE_PEP8}{MODULE_ON}\n"),
     ],
 )
 def test_style_from_pyproject_and_command_line_and_check_passes_after_a_run(
@@ -377,7 +384,7 @@ def test_check_passes_after_a_grid_run_on_a_file_the_module_regroups(tmp_path):
     ],
 )
 def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, opening, closing):
-    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\nfences = true\n{table}\n")
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\nfences = true\nfence-min-lines = 1\n{table}\n")
     (tmp_path / "a.py").write_text(SOURCE)
     result = run_zorbel(*flags, "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr

@@ -86,8 +86,9 @@ def fenced_blocks(text: str):
 
 
 STYLES = [
-    pytest.param("ruff", ["--fences"], "#             fmt: off", id="module-fences+ruff"),
-    pytest.param("black", ["--fences", "--fence-style", "black"], "# fmt: off",
+    pytest.param("ruff", ["--fences", "--fence-style", "module", "--fence-min-lines", "1"],
+                 "#             fmt: off", id="module-fences+ruff"),
+    pytest.param("black", ["--fences", "--fence-style", "black", "--fence-min-lines", "1"], "# fmt: off",
                  id="black-fences+black"),
 ]
 

@@ -155,11 +155,11 @@ def test_stdin_filename_alone_reads_standard_input(tmp_path):
 
 
 def test_stdin_filename_picks_the_settings_of_its_folder(tmp_path):
-    make_tree(tmp_path, {"proj/pyproject.toml": "[tool.zorbel]\nfences = true\n"})
+    make_tree(tmp_path, {"proj/pyproject.toml": "[tool.zorbel]\nfences = true\nfence-min-lines = 1\n"})
     result = run_zorbel("--stdin-filename", "proj/m.py", "-", cwd=tmp_path,
                         stdin=SOURCE.encode())
     assert result.returncode == 0, result.stderr
-    assert "fmt: off" in result.stdout.decode()
+    assert "# fmt: skip" in result.stdout.decode()
 
 
 @pytest.mark.parametrize("flags, code, stdout", [
@@ -189,13 +189,13 @@ def test_stdin_filename_without_dash_among_paths_is_a_usage_error(tmp_path):
 
 def test_config_names_the_settings_file(tmp_path):
     make_tree(tmp_path, {"pyproject.toml": "[tool.zorbel]\nfences = false\n",
-                         "elsewhere/settings.toml": "[tool.zorbel]\nfences = true\n",
+                         "elsewhere/settings.toml": "[tool.zorbel]\nfences = true\nfence-min-lines = 1\n",
                          "a.py": SOURCE})
     cache = tmp_path / "cache"
     result = run_zorbel("-v", "--config", "elsewhere/settings.toml", "a.py", cwd=tmp_path,
                         env={"ZORBEL_CACHE_DIR": str(cache)})
     assert result.returncode == 0, result.stderr
-    assert "fmt: off" in (tmp_path / "a.py").read_text()
+    assert "# fmt: skip" in (tmp_path / "a.py").read_text()
     err = result.stderr.decode().splitlines()
     assert err[:2] == ["settings file: elsewhere/settings.toml", f"cache folder: {cache}"]
 
@@ -203,6 +203,9 @@ def test_config_names_the_settings_file(tmp_path):
 @pytest.mark.parametrize("text, message", [
     (None, "cannot read"),
     ("[tool.zorbel]\nfences = 'yes'\n", "fences must be a bool"),
+    ("[tool.zorbel]\nfence-min-lines = 0\n", "fence-min-lines must be at least 1"),
+    ("[tool.zorbel]\nfence-min-lines = '2'\n", "fence-min-lines must be an int"),
+    ("[tool.zorbel]\nfence-style = 'pairs'\n", "fence-style must be one of skip, module, black"),
     ("[tool.zorbel\n", "cannot parse"),
 ])
 def test_bad_config_file_is_a_usage_error(tmp_path, text, message):

@@ -11,6 +11,8 @@ import zorbel
 from safe_corpus import ast_dump, first_difference, heavy_corpus_target
 
 COMBINATIONS = [(style, fences) for style in ("pep8", "grid") for fences in (False, True)]
+# Neither --fences nor --no-fences: zorbel's own protection kept, none added.
+COMBINATIONS.append(("pep8", None))
 
 
 @pytest.fixture(scope="module")

@@ -60,7 +60,7 @@ def test_a_bad_editor_setting_is_dropped_and_named(options, named):
 
 def test_the_editor_wins_over_pyproject_and_pyproject_fills_the_rest(tmp_path):
     (tmp_path / "pyproject.toml").write_text(
-        '[tool.zorbel]\nfences = false\nfence-style = "black"\n'
+        '[tool.zorbel]\nfences = false\nfence-style = "black"\nfence-min-lines = 1\n'
     )
     (tmp_path / "pkg").mkdir()
     path = str(tmp_path / "pkg" / "m.py")

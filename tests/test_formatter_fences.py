@@ -26,6 +26,7 @@ from safe_corpus import ast_dump, read_source, stdlib_files
 
 FIXTURES = Path(__file__).parent / "fences"
 EXPECTED = FIXTURES / "expected"
+EXPECTED_SKIP = FIXTURES / "expected-skip"
 FIXTURE_NAMES = sorted(p.stem for p in FIXTURES.glob("*.py"))
 
 # Fixtures whose every line is already as both formatters write it.
@@ -62,16 +63,21 @@ def formatter(name: str, target: Path, *, check: bool = False) -> subprocess.Com
 
 # (formatter, zorbel's fence options); the module's own spelling is honoured
 # by ruff and by Black from 25.12 on.
+MODULE = ("--fences", "--fence-style", "module", "--fence-min-lines", "1")
+BLACK = ("--fences", "--fence-style", "black", "--fence-min-lines", "1")
+SKIP = ("--fences",)  # the default protection: skip marks, fence-min-lines 2
 PAIRS = [
-    pytest.param("ruff", ("--fences",), id="ruff-module"),
-    pytest.param("ruff", ("--fences", "--fence-style", "black"), id="ruff-black"),
-    pytest.param("black", ("--fences", "--fence-style", "black"), id="black-black"),
-    pytest.param("black", ("--fences",), id="black-module"),
+    pytest.param("ruff", MODULE, id="ruff-module"),
+    pytest.param("ruff", BLACK, id="ruff-black"),
+    pytest.param("black", BLACK, id="black-black"),
+    pytest.param("black", MODULE, id="black-module"),
+    pytest.param("ruff", SKIP, id="ruff-skip"),
+    pytest.param("black", SKIP, id="black-skip"),
 ]
 
 
 def _skip_unsupported(name: str, flags) -> None:
-    if name == "black" and "black" not in flags and _black_version() < (25, 12):
+    if name == "black" and "module" in flags and _black_version() < (25, 12):
         pytest.skip("Black before 25.12 does not honour the module's fence spelling")
 
 
@@ -84,6 +90,8 @@ def zorbel(*args, cwd: Path) -> subprocess.CompletedProcess:
 def expected_output(name: str, flags) -> str:
     """The fixture as `zorbel --fences` writes it, in the chosen spelling
     (the expected files hold the module's spelling)."""
+    if flags == SKIP:
+        return (EXPECTED_SKIP / f"{name}.py").read_text()
     text = (EXPECTED / f"{name}.py").read_text()
     if "black" not in flags:
         return text
@@ -119,6 +127,8 @@ def test_formatter_then_zorbel_settles(tmp_path, tool, flags, name):
 @pytest.mark.parametrize("tool, flags", PAIRS)
 def test_zorbel_then_formatter_keeps_every_aligned_line(tmp_path, tool, flags, name):
     _skip_unsupported(tool, flags)
+    if flags == SKIP and name == "oneliners":
+        pytest.skip("skip marks protect aligned statements only: a lone one-line statement is the formatter's")
     path = tmp_path / f"{name}.py"
     shutil.copy(FIXTURES / f"{name}.py", path)
     zorbel(*flags, path.name, cwd=tmp_path)
@@ -156,7 +166,11 @@ def _stdlib_sample(count: int = 160):
 
 
 def _padded_fences(text: str) -> int:
-    return sum(1 for line in text.splitlines() if line.strip() in ("# fmt: off", "#             fmt: off"))
+    return sum(
+        1
+        for line in text.splitlines()
+        if line.strip() in ("# fmt: off", "#             fmt: off") or line.endswith("# zorbel  # fmt: skip")
+    )
 
 
 @pytest.mark.skipif(

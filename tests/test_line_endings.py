@@ -82,7 +82,8 @@ def test_each_line_keeps_its_ending(text, fences, expected, style):
         # The pep8 style copies a lone one-line statement as it stands.
         expected = text
     assert _zorbel.align(text, fences=fences, style=style) == expected
-    assert zorbel.align(text, fences=fences, style=style) == expected
+    pairs = {"fence_style": "module", "fence_min_lines": 1}
+    assert zorbel.align(text, fences=fences, style=style, **pairs) == expected
 
 
 def test_align_is_a_module_function_with_keyword_only_fences():
@@ -206,7 +207,9 @@ def test_on_line_feeds_align_is_the_class_grouper_over_the_standard_library(
 def test_black_fences_take_their_neighbours_endings(tmp_path, ending):
     target = tmp_path / "t.py"
     target.write_bytes(f"x = 1{ending}long_name = 22{ending}".encode())
-    result = run_zorbel("--fences", "--fence-style", "black", "t.py", cwd=tmp_path)
+    result = run_zorbel(
+        "--fences", "--fence-style", "black", "--fence-min-lines", "1", "t.py", cwd=tmp_path
+    )
     assert result.returncode == 0, result.stderr
     assert target.read_bytes() == (
         f"# fmt: off{ending}# zorbel: aligned{ending}x         = 1{ending}long_name = 22{ending}"

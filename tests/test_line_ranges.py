@@ -139,11 +139,13 @@ FENCED_SOURCE = (
 def test_ranges_keep_zorbels_own_fences_around_the_blocks_they_leave(fence_style):
     """An aligned, fenced text is its own result under any line range: the
     fences of blocks outside the range stay, byte for byte."""
-    aligned = zorbel.align(FENCED_SOURCE, fences=True, fence_style=fence_style)
+    # (Statements between the blocks keep their fences apart.)
+    source = FENCED_SOURCE.replace("\n\nc = {", "\nprint()\nc = {").replace("}\nif", "}\nprint()\nif")
+    aligned = zorbel.align(source, fences=True, fence_style=fence_style, fence_min_lines=1)
     assert aligned.count("fmt: off") == 3
     count = len(aligned.splitlines())
     for line in range(1, count + 1):
-        assert zorbel.align(aligned, fences=True, fence_style=fence_style,
+        assert zorbel.align(aligned, fences=True, fence_style=fence_style, fence_min_lines=1,
                             line_ranges=[(line, line)]) == aligned, line
 
 
@@ -158,9 +160,10 @@ def test_a_range_realigns_only_its_own_fenced_block():
 
 def test_a_one_line_statement_outside_the_ranges_gets_no_fences():
     text = "if x: y = 1\na = 1\nbbb = 2\n"
-    assert zorbel.align(text, fences=True, line_ranges=[(2, 2)]) == (
+    pairs = {"fence_style": "module", "fence_min_lines": 1}
+    assert zorbel.align(text, fences=True, line_ranges=[(2, 2)], **pairs) == (
         "if x: y = 1\n#             fmt: off\na   = 1\nbbb = 2\n#             fmt: on\n")
-    assert zorbel.align(text, fences=True, line_ranges=[(1, 1)]) == (
+    assert zorbel.align(text, fences=True, line_ranges=[(1, 1)], **pairs) == (
         "#             fmt: off\nif x: y = 1\n#             fmt: on\na = 1\nbbb = 2\n")
 
 

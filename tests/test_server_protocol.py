@@ -296,6 +296,7 @@ def test_the_style_comes_from_pyproject_and_the_editor(tmp_path, pyproject, opti
 
 
 def test_the_settings_change_when_the_editor_says_so(tmp_path):
+    (tmp_path / "pyproject.toml").write_text("[tool.zorbel]\nfence-style = 'module'\nfence-min-lines = 1\n")
     client = LspClient(tmp_path)
     try:
         client.initialize(tmp_path, {"zorbel": {"fences": True}})

@@ -431,7 +431,8 @@ def test_grid_keeps_the_module_fences():
 def test_many_fenced_groups_in_one_text():
     # The fences are written as the core writes each block: no pass over the
     # whole result afterwards, whatever the number of blocks.
-    block = "a = 1\nbbb = 2\n\n"
+    # (A statement between the blocks keeps their fences apart.)
+    block = "a = 1\nbbb = 2\nprint()\n"
     result = _zorbel.align(block * 5000, fences=True, fence_style="black")
     assert result.count("# zorbel: aligned\n") == 5000
     assert result.count("a   = 1\n") == 5000

@@ -208,6 +208,15 @@ MODULE_OFF, MODULE_ON = "#             fmt: off", "#             fmt: on"
         ("x = 1  # note\n", "x = 1\n", "py310", "different"),
         ("x = 1  # note\n", "x = 1  # Note\n", "py310", "different"),
         ("x = 1\n", "x = 1  # fmt: skip, by hand\n", "py310", "different"),
+        # zorbel's skip mark, alone or after the statement's own comment.
+        ("d = {\n 'a': 1,\n}\n", "d = {\n 'a': 1,\n}  # zorbel  # fmt: skip\n", "py310", "same"),
+        ("x = 1  # px\n", "x = 1  # px  # zorbel  # fmt: skip\n", "py310", "same"),
+        ("x = 1  # px  # zorbel  # fmt: skip\n", "x = 1  # px\n", "py310", "same"),
+        ("x = 1  # px\n", "x = 1  # py  # zorbel  # fmt: skip\n", "py310", "different"),
+        ("x = 1  # px\n", "x = 1  # px# zorbel  # fmt: skip\n", "py310", "different"),
+        # The zorbel markers are the user's: never added or dropped.
+        ("x = 1  # zorbel: skip\n", "x = 1\n", "py310", "different"),
+        ("# zorbel: off\nx = 1\n# zorbel: on\n", "x = 1\n", "py310", "different"),
         ("if x:\n    y\nz\n", "if x:\n    y\n    z\n", "py310", "different"),
         ("f'{x = }'\n", "f'{x= }'\n", "py312", "different"),
         ("f'{x = }'\n", "f'{x= }'\n", "py311", "different"),
@@ -316,7 +325,7 @@ def real_file():
 @pytest.mark.parametrize("source", [lambda: GENERATED, real_file], ids=["generated", "real file"])
 def test_every_seeded_fault_makes_the_check_fail(source, fault):
     original = source()
-    aligned = zorbel.align(original, fences=True)
+    aligned = zorbel.align(original, fences=True, fence_min_lines=1)
     assert aligned != original  # the trial starts from a result the check must accept
     assert _zorbel.verify_tokens(original, aligned, target_version=RUNNING)[0] == "same"
     faulty = fault(aligned)

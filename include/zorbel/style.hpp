@@ -62,6 +62,9 @@ inline constexpr std::size_t kDefaultLineLength = 88;
 enum class FenceSpelling : std::uint8_t {
     Module,  // `#             fmt: off` / `#             fmt: on`
     Black,   // `# fmt: off` / `# fmt: on`
+    // A trailing mark on the last line of each protected statement (under
+    // statement fences; elsewhere as Module).
+    Skip,
 };
 
 inline constexpr std::string_view kModuleFenceOff = "#             fmt: off";
@@ -71,6 +74,10 @@ inline constexpr std::string_view kBlackFenceOn = "# fmt: on";
 // The line after a `# fmt: off` that zorbel wrote: it tells zorbel's own
 // regions from regions that someone else fenced.
 inline constexpr std::string_view kFenceMarker = "# zorbel: aligned";
+// The trailing comment that zorbel appends, after two spaces, to the last line
+// of a statement it protects with a skip mark; a user's `# fmt: skip` lacks
+// the `# zorbel` before it.
+inline constexpr std::string_view kSkipMark = "# zorbel  # fmt: skip";
 
 struct Style {
     Spacing spacing = Spacing::Rebuilt;
@@ -98,10 +105,23 @@ struct Style {
     // would protect is not aligned. Regions between zorbel's own fences are
     // aligned again on every run; other fenced regions stay as they are.
     bool statement_fences = false;
+    // Under statement fences without fences requested: zorbel's own fence
+    // pairs and skip marks found in the text are kept (the lines inside are
+    // aligned again) and none is added; otherwise they are removed.
+    bool keep_own_fences = false;
+    // Under statement fences: protect statements with a trailing kSkipMark
+    // (a pair, spelled as Black, where a mark cannot hold the alignment).
+    bool skip_marks = false;
+    // Under statement fences with fences requested: a block is aligned only
+    // when at least this many of its lines get padding.
+    std::size_t fence_min_lines = 1;
 };
 
 inline void spell_fences(Style& s, FenceSpelling spelling) {
-    const bool black = spelling == FenceSpelling::Black;
+    // Skip marks go on statements; without statement fences (the grid
+    // style) they fall back to the module's fence lines.
+    s.skip_marks = spelling == FenceSpelling::Skip && s.statement_fences;
+    const bool black = spelling == FenceSpelling::Black || s.skip_marks;
     s.fence_off = black ? kBlackFenceOff : kModuleFenceOff;
     s.fence_on = black ? kBlackFenceOn : kModuleFenceOn;
     // `# fmt: off` alone is anyone's spelling; zorbel's own lines need a mark.

@@ -36,11 +36,12 @@ __all__ = ["align", "__version__"]
 def align(
     text: str,
     *,
-    fences: bool = False,
+    fences: Optional[bool] = None,
     style: str = "pep8",
-    fence_style: str = "module",
+    fence_style: str = "skip",
     line_ranges: Optional[Sequence[Tuple[int, int]]] = None,
     line_length: int = 88,
+    fence_min_lines: int = 2,
 ) -> str:
     """Return `text`, a piece of Python source, with its similar lines aligned.
 
@@ -61,18 +62,22 @@ def align(
     other lines lose their trailing white space, and a one-line compound
     statement such as ``if x: return y`` is always fenced.
 
-    With ``fences=True`` aligned blocks are enclosed in formatter-suppression
-    comment lines so that Black and ruff keep them.  In the pep8 style the
-    fences go around whole statements (a dict literal, a call, a ``def``
-    header from its first decorator), only around blocks whose alignment
-    added spaces, and around one-line compound statements; a block that no
-    fence protects (in an ``elif`` or ``except`` header) is left unaligned,
-    and regions between zorbel's own fences are aligned again on every run.
-    ``fence_style="module"`` spells them ``#             fmt: off`` /
+    With ``fences=True`` aligned statements are protected so that Black and
+    ruff keep them.  In the pep8 style protection goes on whole statements
+    (a dict literal, a call, a ``def`` header), only on blocks in which at
+    least ``fence_min_lines`` lines got padding, and zorbel's own
+    protection is aligned again (and dropped where nothing pads any more)
+    on every run.  ``fence_style="skip"`` (the default) appends
+    ``# zorbel  # fmt: skip`` to the last line of each protected statement
+    (to each line of a run of one-line statements), and uses a ``"black"``
+    pair where a padded trailing comment needs one;
+    ``fence_style="module"`` writes the lines ``#             fmt: off`` /
     ``#             fmt: on`` (honoured by ruff and by Black 25.12 or
     later), ``fence_style="black"`` ``# fmt: off`` followed by
     ``# zorbel: aligned``, and ``# fmt: on`` (honoured by Black 24 or later
-    and by ruff).
+    and by ruff).  ``fences=False`` removes zorbel's own protection;
+    ``fences=None`` (the default) keeps what the text has, aligns inside it
+    and adds none.
 
     Lines end where Python ends them (CR LF, a lone CR or LF), and every
     line comes back with its own ending, so mixed endings stay mixed; a
@@ -81,8 +86,9 @@ def align(
     follows its last line).  Nothing checks that the result is the same
     program; the ``zorbel`` command does.
 
-    A line whose trailing comment is ``# fmt: skip`` is kept as it is and
-    ends the group of lines before it.
+    A line whose trailing comment is ``# fmt: skip`` or ``# zorbel: skip``
+    is kept as it is and ends the group of lines before it; the lines from
+    ``# zorbel: off`` to ``# zorbel: on`` are kept as written.
 
     With ``line_ranges``, a list of ``(start, end)`` pairs of 1-based,
     inclusive line numbers (an editor's selection), only the groups of
@@ -106,14 +112,17 @@ def align(
         spelling = FenceStyle(fence_style)
     except ValueError:
         raise ValueError(
-            f"unknown fence style {fence_style!r}; use 'module' or 'black'"
+            f"unknown fence style {fence_style!r}; use 'skip', 'module' or 'black'"
         ) from None
+    if isinstance(fence_min_lines, bool) or not isinstance(fence_min_lines, int) or fence_min_lines < 1:
+        raise ValueError(f"fence_min_lines must be an int of at least 1, not {fence_min_lines!r}")
     return align_source(
         text,
         mode=Mode(
             style=chosen,
-            fences=bool(fences),
+            fences=None if fences is None else bool(fences),
             fence_style=spelling,
+            fence_min_lines=fence_min_lines,
             line_length=SETTINGS_BY_NAME["line_length"].convert(line_length),
         ),
         line_ranges=line_ranges,

@@ -50,7 +50,7 @@ def align_source(
     """
     ranges = None if line_ranges is None else [(int(a), int(b)) for a, b in line_ranges]
     if mode.style is Style.GRID:
-        return _grid(text, mode.fences, mode.fence_style.value, ranges)
+        return _grid(text, bool(mode.fences), mode.fence_style.value, ranges)
     return _zorbel.align(
         text,
         fences=mode.fences,
@@ -58,4 +58,5 @@ def align_source(
         fence_style=mode.fence_style.value,
         line_ranges=ranges,
         line_length=mode.line_length,
+        fence_min_lines=mode.fence_min_lines,
     )

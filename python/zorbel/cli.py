@@ -98,10 +98,10 @@ def build_parser() -> argparse.ArgumentParser:
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
-            "pyproject.toml (style, fences, fence-style, line-length, verify, target-version, "
-            "exclude, extend-exclude, force-exclude, and inlay-hints for zorbel server; "
-            "the target version also from requires-python, the line length also from "
-            "[tool.black] or [tool.ruff]); command-line options win. "
+            "pyproject.toml (style, fences, fence-style, fence-min-lines, line-length, verify, "
+            "target-version, exclude, extend-exclude, force-exclude, and inlay-hints for "
+            "zorbel server; the target version also from requires-python, the line length "
+            "also from [tool.black] or [tool.ruff]); command-line options win. "
             "Exit codes: 0 done, 1 --check found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),

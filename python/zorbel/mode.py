@@ -15,8 +15,11 @@ class Style(str, Enum):
 
 
 class FenceStyle(str, Enum):
-    """How the fence lines zorbel adds are spelled."""
+    """How zorbel protects an aligned statement from formatters."""
 
+    # a trailing "# zorbel  # fmt: skip" on the statement's last line (a
+    # "black" pair where a mark cannot hold the alignment)
+    SKIP = "skip"
     MODULE = "module"  # "#             fmt: off" / "#             fmt: on"
     # "# fmt: off" / "# fmt: on"; in the pep8 style a line "# zorbel: aligned"
     # follows "# fmt: off", so that zorbel knows its own fences
@@ -62,8 +65,11 @@ class Mode:
     """The settings that decide the output text."""
 
     style: Style = Style.PEP8
-    fences: bool = False
-    fence_style: FenceStyle = FenceStyle.MODULE
+    # True: protect aligned blocks; False: remove zorbel's own protection;
+    # None: keep the protection a file has and add none.
+    fences: Optional[bool] = None
+    fence_style: FenceStyle = FenceStyle.SKIP
+    fence_min_lines: int = 2
     line_length: int = DEFAULT_LINE_LENGTH
 
     @classmethod
@@ -127,17 +133,29 @@ SETTINGS: Tuple[Setting, ...] = (
         "fences",
         "fences",
         bool,
-        "fence aligned blocks with fmt: off/on comments so that formatters keep them",
-        False,
+        "--fences protects aligned statements from formatters (Black, ruff); "
+        "--no-fences removes zorbel's own protection; neither keeps the protection "
+        "a file has, aligns inside it and adds none",
+        None,
     ),
     Setting(
         "fence_style",
         "fence-style",
         FenceStyle,
-        "'module' (default): fence lines '#             fmt: off' / "
-        "'#             fmt: on', which ruff and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
+        "'skip' (default): a trailing '# zorbel  # fmt: skip' on each protected "
+        "statement's last line; 'module': fence lines '#             fmt: off' / "
+        "'#             fmt: on', "
+        "which ruff and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
         "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
-        FenceStyle.MODULE,
+        FenceStyle.SKIP,
+    ),
+    Setting(
+        "fence_min_lines",
+        "fence-min-lines",
+        int,
+        "with --fences, align and protect a block only when at least this many of "
+        "its lines get padding (default: 2)",
+        2,
     ),
     Setting(
         "verify",

@@ -94,22 +94,28 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
     }
 
     // Padding: a filled line whose cell falls short of its column's width.
-    bool padded = false;
+    // Under statement fences with fences requested, the padded lines are
+    // counted up to the least number that pays for a fence.
+    const std::size_t wanted =
+        style.statement_fences && style.fence_blocks ? std::max<std::size_t>(style.fence_min_lines, 1) : 1;
+    std::size_t padded = 0;
     base = 0;
-    for (std::size_t k = 0; k < n && !padded; ++k) {
+    for (std::size_t k = 0; k < n && padded < wanted; ++k) {
         const std::size_t count = lines[k].token_count;
         const bool fill = !s.widths.empty() && column_count(count) == s.widths.size();
         std::size_t entry = 0;
-        for (std::size_t i = 0; i < count && fill && !padded; ++i) {
+        bool line_padded = false;
+        for (std::size_t i = 0; i < count && fill && !line_padded; ++i) {
             if (i > 0 && s.column_of[i] != s.column_of[i - 1]) {
-                padded = fill_count(s.widths[s.column_of[i - 1]], entry) > 0;
+                line_padded = fill_count(s.widths[s.column_of[i - 1]], entry) > 0;
                 entry = 0;
             }
             entry += s.space[base + i] + text_width(style.widths, s.tokens[base + i]);
         }
+        padded += line_padded ? 1 : 0;
         base += count;
     }
-    if (style.statement_fences && style.fence_blocks && !padded) {
+    if (style.statement_fences && style.fence_blocks && padded < wanted) {
         for (std::size_t k = 0; k < n; ++k) out.line(lines[k].text, {}, lines[k].ending);
         return false;
     }
@@ -141,7 +147,7 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
         base += count;
     }
     if (fenced) out.line(indent, style.fence_on, lines[n - 1].ending);
-    return padded;
+    return padded > 0;
 }
 
 }  // namespace

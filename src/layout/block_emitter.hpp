@@ -56,9 +56,9 @@ struct BlockScratch {
 // Writes the `n` lines of a group to `out` in `style`: nothing for an empty
 // group, the lone line for one, an aligned block for more. Returns whether
 // the alignment added spaces: some column was filled past a cell's text.
-// Under statement fences with fences requested, a block that needs no
-// padding is copied as it stands, and the block's fences are left to the
-// caller.
+// Under statement fences with fences requested, a block in which fewer than
+// `style.fence_min_lines` lines (at least one) need padding is copied as it
+// stands, and the block's fences are left to the caller.
 bool emit_group(const BlockLine* lines, std::size_t n, const Style& style, LineSink& out,
                 BlockScratch& scratch);
 

@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
+#include "layout/trim.hpp"
 #include "lexical/byte_search.hpp"
+#include "lexical/fmt_markers.hpp"
 
 namespace zorbel::layout {
+
+namespace {
+
+std::string_view indent_of(std::string_view line) {
+    return line.substr(0, lexical::skip_spaces_and_tabs(line, 0));
+}
+
+}  // namespace
 
 bool StatementFences::fenceable(std::size_t first, std::size_t last) const {
     const std::size_t a = map_.first[first];
@@ -21,18 +31,128 @@ bool StatementFences::selected(std::size_t first, std::size_t last) const {
     return false;
 }
 
+bool StatementFences::only_comments_between(std::size_t a, std::size_t b) const {
+    for (std::size_t k = a + 1; k < b; ++k) {
+        if (map_.first[k] != k || map_.last[k] != k || map_.has(k, lexical::kFencedByOthers)) return false;
+        const std::string_view body = map_.lines[k].substr(lexical::skip_spaces_and_tabs(map_.lines[k], 0));
+        if (!rtrim_view(body).empty() && body[0] != '#') return false;
+    }
+    return true;
+}
+
 bool StatementFences::may_align(std::size_t first, std::size_t last) const {
-    return !style_.fence_blocks || fenceable(first, last);
+    if (!style_.fence_blocks) return true;
+    // Import lines are the import sorter's: padding there would fight it.
+    for (std::size_t k = first; k <= last; ++k) {
+        if (map_.has(k, lexical::kImport)) return false;
+    }
+    // A trailing mark needs no room between statements; only someone
+    // else's fences must not cross the statements it protects.
+    // (ruff ignores the mark of a statement right after a `fmt: on` line.)
+    if (style_.skip_marks) {
+        const std::size_t a = map_.first[first];
+        return !map_.fenced_by_others(a, map_.logical_last[last]) &&
+               (a == 0 || !map_.has(a - 1, lexical::kFencedByOthers));
+    }
+    return fenceable(first, last);
+}
+
+bool StatementFences::kept_boundary_before(std::size_t k) const {
+    if (style_.fence_blocks || !style_.keep_own_fences) return false;
+    // The regions stand in text order and do not overlap.
+    const auto& regions = map_.own_regions;
+    const auto at = std::lower_bound(regions.begin(), regions.end(), k,
+                                     [](const lexical::OwnRegion& r, std::size_t line) { return r.end < line; });
+    return at != regions.end() && (at->end == k || at->first == k);
+}
+
+bool StatementFences::may_pad_comments(std::size_t first, std::size_t last) const {
+    if (style_.fence_blocks || !style_.keep_own_fences) return true;
+    for (std::size_t k = first; k <= last; ++k) {
+        if (map_.has(k, lexical::kOwnMark)) return false;
+    }
+    return true;
 }
 
 void StatementFences::protect(std::size_t first, std::size_t last) {
-    if (!style_.fence_blocks || !fenceable(first, last)) return;
-    ranges_.emplace_back(map_.first[first], map_.last[last]);
+    if (!style_.fence_blocks) return;
+    if (style_.skip_marks) {
+        blocks_.emplace_back(first, last);
+    } else if (fenceable(first, last)) {
+        ranges_.emplace_back(map_.first[first], map_.last[last]);
+    }
+}
+
+std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_view>& lines) {
+    std::vector<std::uint32_t> marks;
+    // With line ranges, every mark stays: blocks outside the ranges that a
+    // statement's mark protects are not aligned again to ask for it.
+    if (style_.fence_blocks && !selection_.every_line()) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (map_.has(k, lexical::kOwnMark)) {
+                marks.push_back(static_cast<std::uint32_t>(k));
+            }
+        }
+    }
+    if (!style_.fence_blocks) {
+        // Without fences requested, zorbel's own marks stay where they were.
+        if (style_.keep_own_fences) {
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                if (map_.has(k, lexical::kOwnMark)) marks.push_back(static_cast<std::uint32_t>(k));
+            }
+        }
+        return marks;
+    }
+    std::vector<std::uint32_t> ends;
+    for (const auto& [first, last] : blocks_) {
+        // The last line of every logical line of the block takes a mark,
+        // unless it already ends in someone's `# fmt: skip`.
+        // Padding that pushes a line past the line length is not worth it:
+        // the block is written as it was.
+        bool too_long = false;
+        for (std::size_t k = first; k <= last && !too_long; ++k) {
+            too_long = rtrim_view(lines[k]).size() > style_.line_length &&
+                       rtrim_view(map_.lines[k]).size() <= style_.line_length;
+        }
+        if (too_long) {
+            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+            continue;
+        }
+        ends.clear();
+        bool holds = true;
+        for (std::size_t k = first; k <= last; ++k) {
+            const std::uint32_t e = map_.logical_last[k];
+            if (!ends.empty() && ends.back() == e) continue;
+            // A line that begins inside a string cannot be read back for its mark.
+            if (map_.has(e, lexical::kInString)) {
+                holds = false;
+                break;
+            }
+            const std::string_view body = rtrim_view(lines[e].substr(lexical::skip_spaces_and_tabs(lines[e], 0)));
+            if (lexical::ends_with_fmt_skip(body)) continue;
+            ends.push_back(e);
+            const std::size_t gap = lexical::trailing_comment_gap(body);
+            holds = holds && (gap == 0 || gap == 2);
+            // Nor does a mark push a line past the formatters' line length.
+            const std::size_t length = rtrim_view(lines[e]).size();
+            holds = holds && (length > style_.line_length || length + 2 + kSkipMark.size() <= style_.line_length);
+        }
+        if (holds) {
+            marks.insert(marks.end(), ends.begin(), ends.end());
+        } else if (fenceable(first, last)) {
+            ranges_.emplace_back(map_.first[first], map_.last[last]);
+        } else {
+            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    return marks;
 }
 
 std::string StatementFences::write(std::string_view aligned) {
     const std::size_t n = map_.lines.size();
-    if (style_.fence_blocks) {
+    if (style_.fence_blocks && !style_.skip_marks) {
         for (std::size_t k = 0; k < n; ++k) {
             if (map_.first[k] == k && map_.has(k, lexical::kOneLiner) && fenceable(k, k) &&
                 selected(k, map_.last[k])) {
@@ -43,15 +163,39 @@ std::string StatementFences::write(std::string_view aligned) {
     if (static_cast<std::size_t>(std::count(aligned.begin(), aligned.end(), '\n')) != n) {
         return std::string(aligned);
     }
+    std::vector<std::string_view> lines(n);
+    for (std::size_t k = 0, start = 0; k < n; ++k) {
+        const std::size_t end = aligned.find('\n', start);
+        lines[k] = aligned.substr(start, end - start);
+        start = end + 1;
+    }
+    std::vector<std::uint32_t> marks = place_marks(lines);
+    if (!marks.empty() && !ranges_.empty()) {
+        // ruff ignores the mark of a statement right after a `fmt: on` line:
+        // such statements join the pair above them instead.
+        std::vector<std::uint8_t> marked(n, 0);
+        for (const std::uint32_t k : marks) marked[k] = 1;
+        for (auto& r : ranges_) {
+            for (std::size_t j = r.second + 1; j < n && map_.first[j] == j && marked[map_.logical_last[j]] != 0 &&
+                                               !map_.fenced_by_others(j, map_.last[j]);
+                 j = r.second + 1) {
+                marked[map_.logical_last[j]] = 0;
+                r.second = map_.last[j];
+            }
+        }
+        marks.erase(std::remove_if(marks.begin(), marks.end(), [&](std::uint32_t k) { return marked[k] == 0; }),
+                    marks.end());
+    }
 
     // With line ranges, zorbel's own regions stay fenced: a region that a
     // new fence range crosses joins it; any other keeps its fence lines.
+    // Without fences requested, a style that keeps them keeps them all.
     const auto crosses = [](const lexical::OwnRegion& r, const auto& m) {
         return r.first < r.end ? m.first < r.end && r.first <= m.second
                                : m.first < r.first && r.first <= m.second;
     };
     std::vector<const lexical::OwnRegion*> kept;
-    if (!selection_.every_line()) {
+    if (!selection_.every_line() || (!style_.fence_blocks && style_.keep_own_fences)) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
         for (const lexical::OwnRegion& r : map_.own_regions) {
             const bool crossed =
@@ -65,14 +209,19 @@ std::string StatementFences::write(std::string_view aligned) {
         ranges_.insert(ranges_.end(), joined.begin(), joined.end());
     }
 
-    // Overlapping ranges become one, and so does a clause with the
-    // one-line statement it continues.
+    // Overlapping ranges become one, and so do a clause with the one-line
+    // statement it continues, and two ranges at one indentation with only
+    // blank and comment lines between them.
     std::sort(ranges_.begin(), ranges_.end());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
     for (const auto& r : ranges_) {
-        if (!merged.empty() &&
+        const bool joins =
+            !merged.empty() &&
             (r.first <= merged.back().second ||
-             (r.first == merged.back().second + 1 && map_.has(r.first, lexical::kJoinsPrevious)))) {
+             (r.first == merged.back().second + 1 && map_.has(r.first, lexical::kJoinsPrevious)) ||
+             (indent_of(lines[r.first]) == indent_of(lines[merged.back().first]) &&
+              only_comments_between(merged.back().second, r.first)));
+        if (joins) {
             merged.back().second = std::max(merged.back().second, r.second);
         } else {
             merged.push_back(r);
@@ -81,17 +230,15 @@ std::string StatementFences::write(std::string_view aligned) {
 
     std::size_t next_kept = 0;  // the next kept region to open
     std::vector<const lexical::OwnRegion*> open_kept;
+    std::size_t next_mark = 0;
 
     std::string text;
-    text.reserve(aligned.size() + merged.size() * 64);
+    text.reserve(aligned.size() + merged.size() * 64 + marks.size() * (kSkipMark.size() + 2));
     std::size_t next = 0;  // the next range
     std::string_view indent;
     std::string_view last_ending = "\n";
-    std::size_t start = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t end = aligned.find('\n', start);
-        const std::string_view line = aligned.substr(start, end - start);
-        start = end + 1;
+        const std::string_view line = lines[k];
         // A last line without a line break gets one when a fence follows it.
         const std::string_view ending = map_.endings[k];
         if (!ending.empty()) last_ending = ending;
@@ -104,13 +251,18 @@ std::string StatementFences::write(std::string_view aligned) {
             }
         }
         if (next < merged.size() && merged[next].first == k) {
-            indent = line.substr(0, lexical::skip_spaces_and_tabs(line, 0));
+            indent = indent_of(line);
             text.append(indent).append(style_.fence_off).append(last_ending);
             if (!style_.fence_marker.empty()) {
                 text.append(indent).append(style_.fence_marker).append(last_ending);
             }
         }
-        text.append(line);
+        if (next_mark < marks.size() && marks[next_mark] == k) {
+            text.append(rtrim_view(line)).append("  ").append(kSkipMark);
+            ++next_mark;
+        } else {
+            text.append(line);
+        }
         if (next < merged.size() && merged[next].second == k) {
             text.append(last_ending).append(indent).append(style_.fence_on).append(ending);
             ++next;

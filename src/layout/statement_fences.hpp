@@ -5,6 +5,18 @@
 // statement's indentation. A block is fenced only when its alignment added
 // spaces; with fences requested, a one-line compound statement is fenced
 // too, so that a formatter does not split it.
+//
+// Under skip marks, a protected statement gets zorbel's trailing skip mark
+// on its last line instead (a run of one-line statements, one on each); only
+// where a mark cannot hold the alignment (a padded trailing comment, whose
+// gap the formatters set to two spaces; a line that the mark would push past
+// 88 columns; a line that begins inside a string) does a fence pair go
+// around it, and
+// where no pair may go either, the block is written as it was; so is a
+// block whose padding pushes a line past 88 columns. Fence pairs
+// at one indentation with only blank and comment lines between them become
+// one. Without fences requested, zorbel's own fences and marks that the text
+// holds are kept (when the style keeps them) and no other is added.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +43,21 @@ public:
 
     // Whether the block on lines [first, last] of the map may be aligned:
     // always without fences; with them, only where a fence pair around its
-    // statements is honoured, crosses no one else's fence and does not
-    // follow an import line directly.
+    // statements is honoured (or a skip mark), crosses no one else's fence,
+    // does not follow an import line directly and holds no import line.
     bool may_align(std::size_t first, std::size_t last) const;
+
+    // Whether a region that zorbel protected earlier and that stays as it is
+    // begins or ends right before line `k` of the map: without fences
+    // requested, its fence lines are kept where they stand, so no section
+    // reaches across them.
+    bool kept_boundary_before(std::size_t k) const;
+
+    // Whether the trailing comments of lines [first, last] of the map may be
+    // padded: not, without fences requested, where a line keeps zorbel's own
+    // skip mark, since the formatters set the gap before a comment to two
+    // spaces even on a line they skip.
+    bool may_pad_comments(std::size_t first, std::size_t last) const;
 
     // The aligned block on lines [first, last] holds padding.
     void protect(std::size_t first, std::size_t last);
@@ -47,11 +71,20 @@ public:
 private:
     bool fenceable(std::size_t first, std::size_t last) const;
     bool selected(std::size_t first, std::size_t last) const;
+    // Whether nothing but blank and comment lines stands between lines `a`
+    // and `b` (exclusive), and none of them is fenced by others.
+    bool only_comments_between(std::size_t a, std::size_t b) const;
+    // Under skip marks: the lines that get a mark, the padded blocks that a
+    // fence pair protects instead (added to ranges_), and in `lines` the
+    // blocks that nothing protects written back as they were.
+    std::vector<std::uint32_t> place_marks(std::vector<std::string_view>& lines);
 
     const lexical::StatementMap& map_;
     const Style& style_;
     const LineSelection& selection_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+    // Under skip marks: the padded blocks, as lines of the map.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks_;
 };
 
 }  // namespace zorbel::layout

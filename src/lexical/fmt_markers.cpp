@@ -22,19 +22,26 @@ FmtMarker fmt_marker(std::string_view line) {
     if (i >= line.size() || line[i] != '#') return FmtMarker::None;
     i = skip_blanks(line, i + 1);
     std::string_view rest = line.substr(i);
-    if (rest.substr(0, 4) != "fmt:") return FmtMarker::None;
-    rest = rest.substr(skip_blanks(rest, 4));
+    bool zorbel = false;
+    if (rest.substr(0, 4) == "fmt:") {
+        rest = rest.substr(skip_blanks(rest, 4));
+    } else if (rest.substr(0, 7) == "zorbel:") {
+        rest = rest.substr(skip_blanks(rest, 7));
+        zorbel = true;
+    } else {
+        return FmtMarker::None;
+    }
     while (!rest.empty() && is_space(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
-    if (rest == "off") return FmtMarker::Off;
-    if (rest == "on") return FmtMarker::On;
+    if (rest == "off") return zorbel ? FmtMarker::ZorbelOff : FmtMarker::Off;
+    if (rest == "on") return zorbel ? FmtMarker::ZorbelOn : FmtMarker::On;
     return FmtMarker::None;
 }
 
 namespace {
 
-// Whether `comment` (a comment token) ends in `#`, blanks, `fmt:`, blanks
+// Whether `comment` (a comment token) ends in `#`, blanks, `word`, blanks
 // and `skip`, trailing white space aside.
-bool comment_ends_with_fmt_skip(std::string_view comment) {
+bool comment_ends_with_skip(std::string_view comment, std::string_view word) {
     while (!comment.empty() && is_space(static_cast<unsigned char>(comment.back()))) {
         comment.remove_suffix(1);
     }
@@ -47,30 +54,65 @@ bool comment_ends_with_fmt_skip(std::string_view comment) {
     while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t')) {
         comment.remove_suffix(1);
     }
-    constexpr std::string_view fmt = "fmt:";
-    if (comment.size() < fmt.size() || comment.substr(comment.size() - fmt.size()) != fmt) {
+    if (comment.size() < word.size() || comment.substr(comment.size() - word.size()) != word) {
         return false;
     }
-    comment.remove_suffix(fmt.size());
+    comment.remove_suffix(word.size());
     while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t')) {
         comment.remove_suffix(1);
     }
     return !comment.empty() && comment.back() == '#';
 }
 
+// The comment token that ends `body`, or an empty view.
+std::string_view trailing_comment(std::string_view body) {
+    if (body.find('#') == std::string_view::npos) return {};
+    std::vector<std::string_view> tokens(body.size());
+    const std::size_t count = tokenize_views(body, tokens.data());
+    if (count == 0 || tokens[count - 1].front() != '#') return {};
+    return tokens[count - 1];
+}
+
+bool ends_in_skip_word(std::string_view body) {
+    // Most lines fail on their last byte; only those ending in `skip` are
+    // tokenized, to find where the comment starts.
+    return body.size() >= 10 && body.back() == 'p';
+}
+
 }  // namespace
 
 bool ends_with_fmt_skip(std::string_view body) {
-    // Most lines fail on their last byte; only those ending in `skip` are
-    // tokenized, to find where the comment starts.
-    if (body.size() < 10 || body.back() != 'p' || body.find('#') == std::string_view::npos) {
-        return false;
-    }
-    std::vector<std::string_view> tokens(body.size());
-    const std::size_t count = tokenize_views(body, tokens.data());
-    if (count == 0) return false;
-    const std::string_view last = tokens[count - 1];
-    return last.front() == '#' && comment_ends_with_fmt_skip(last);
+    if (!ends_in_skip_word(body)) return false;
+    const std::string_view last = trailing_comment(body);
+    return !last.empty() && comment_ends_with_skip(last, "fmt:");
+}
+
+bool ends_with_skip(std::string_view body) {
+    if (!ends_in_skip_word(body)) return false;
+    const std::string_view last = trailing_comment(body);
+    return !last.empty() &&
+           (comment_ends_with_skip(last, "fmt:") || comment_ends_with_skip(last, "zorbel:"));
+}
+
+std::string_view without_skip_mark(std::string_view line, std::string_view mark) {
+    std::string_view body = line;
+    while (!body.empty() && is_space(static_cast<unsigned char>(body.back()))) body.remove_suffix(1);
+    if (body.size() <= mark.size() || body.substr(body.size() - mark.size()) != mark) return line;
+    std::string_view code = body.substr(0, body.size() - mark.size());
+    if (code.back() != ' ' && code.back() != '\t') return line;
+    while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
+    // The mark must end a comment (not a string) that runs to the line's end.
+    const std::string_view comment = trailing_comment(body.substr(skip_blanks(body, 0)));
+    if (comment.empty() || comment.data() + comment.size() != body.data() + body.size()) return line;
+    return code;
+}
+
+std::size_t trailing_comment_gap(std::string_view body) {
+    const std::string_view last = trailing_comment(body);
+    if (last.empty() || last.data() == body.data()) return 0;
+    std::size_t gap = 0;
+    for (const char* c = last.data(); c > body.data() && (c[-1] == ' ' || c[-1] == '\t'); --c) ++gap;
+    return gap;
 }
 
 }  // namespace zorbel::lexical

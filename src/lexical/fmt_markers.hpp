@@ -1,18 +1,22 @@
 // Recognition of the formatter-suppression comment lines `# fmt: off` and
 // `# fmt: on` (any indentation, any spaces or tabs after `#` and after
 // `fmt:`, trailing white space allowed), and of the trailing comment
-// `# fmt: skip` that keeps its own line as it is.
+// `# fmt: skip` that keeps its own line as it is; and of zorbel's own
+// markers: the lines `# zorbel: off` / `# zorbel: on`, the trailing comment
+// `# zorbel: skip`, and the skip mark zorbel appends to lines it protects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace zorbel::lexical {
 
-enum class FmtMarker : std::uint8_t { None, Off, On };
+enum class FmtMarker : std::uint8_t { None, Off, On, ZorbelOff, ZorbelOn };
 
-// The marker that the whole `line` reads as a comment line, if any. The
-// caller makes sure the line does not begin inside a string.
+// The marker that the whole `line` reads as a comment line, if any: `fmt:`
+// or `zorbel:` followed by `off` or `on`. The caller makes sure the line
+// does not begin inside a string.
 FmtMarker fmt_marker(std::string_view line);
 
 // Whether `body`, a line's content without its indentation and trailing
@@ -22,5 +26,18 @@ FmtMarker fmt_marker(std::string_view line);
 // literal starts no comment. The caller makes sure the line does not begin
 // inside a string.
 bool ends_with_fmt_skip(std::string_view body);
+
+// Whether `body` (as for ends_with_fmt_skip) ends in a comment whose last
+// words are `# fmt: skip` or `# zorbel: skip`: the line is kept as it is.
+bool ends_with_skip(std::string_view body);
+
+// `line` without the skip mark `mark` that zorbel appended to it (and the
+// white space before the mark), or `line` itself when it does not end in
+// that mark (trailing white space aside) after white space.
+std::string_view without_skip_mark(std::string_view line, std::string_view mark);
+
+// The number of spaces and tabs before the comment that ends `body` (as for
+// ends_with_fmt_skip), or 0 when it ends in no comment or is one.
+std::size_t trailing_comment_gap(std::string_view body);
 
 }  // namespace zorbel::lexical

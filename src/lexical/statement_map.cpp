@@ -130,6 +130,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     map.endings.reserve(raw.size());
     map.flags.reserve(raw.size());
     std::vector<std::uint8_t> in_string;  // per kept line: begins inside a string
+    std::vector<std::uint8_t> continues_line;  // per kept line: continues the logical line before
     std::vector<std::uint32_t> unit_of;   // per kept line
     std::vector<Unit> units;
     in_string.reserve(raw.size());
@@ -140,6 +141,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     bool after_continuation = false;
     bool in_own = false;    // in a region between zorbel's fences
     bool in_other = false;  // in a region between someone else's fences
+    bool in_zorbel_off = false;  // in a `# zorbel: off` region, kept as written
     bool decorating = false;  // the current unit so far holds decorators only
     std::uint32_t current = kNone;
 
@@ -160,6 +162,9 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         const std::string_view body = begins_in_string ? line : content(line);
         const bool comment = !begins_in_string && !body.empty() && body[0] == '#';
         const FmtMarker marker = comment ? fmt_marker(line) : FmtMarker::None;
+
+        if (marker == FmtMarker::ZorbelOff) in_zorbel_off = true;
+        if (marker == FmtMarker::ZorbelOn) in_zorbel_off = false;
 
         std::uint8_t flags = 0;
         if (marker == FmtMarker::Off && !in_other) {
@@ -189,10 +194,16 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         }
 
         const auto k = static_cast<std::uint32_t>(map.lines.size());
-        map.lines.push_back(line);
+        std::string_view kept = line;
+        if (!own.skip_mark.empty() && !begins_in_string && !in_other && !in_zorbel_off && !comment) {
+            kept = without_skip_mark(line, own.skip_mark);
+            if (kept.size() != line.size()) flags |= kOwnMark;
+        }
+        continues_line.push_back(continues ? 1 : 0);
+        map.lines.push_back(kept);
         map.endings.push_back(raw_endings[i]);
         map.source_lines.push_back(static_cast<std::uint32_t>(i + 1));
-        map.flags.push_back(flags);
+        map.flags.push_back(static_cast<std::uint8_t>(flags | (begins_in_string ? kInString : 0)));
         in_string.push_back(begins_in_string ? 1 : 0);
 
         if (continues && current != kNone) {
@@ -233,6 +244,11 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     if (in_own) map.own_regions.back().end = static_cast<std::uint32_t>(n);  // the text ends inside it
     map.first.resize(n);
     map.last.resize(n);
+    map.logical_last.resize(n);
+    for (std::size_t k = n; k-- > 0;) {
+        map.logical_last[k] = k + 1 < n && continues_line[k + 1] != 0 ? map.logical_last[k + 1]
+                                                                       : static_cast<std::uint32_t>(k);
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t u = unit_of[k];
         map.first[k] = u == kNone ? static_cast<std::uint32_t>(k) : units[u].first;

@@ -17,9 +17,13 @@ namespace zorbel::lexical {
 // opening fence line spelled `off_alone` opens one of zorbel's regions; so
 // does any `# fmt: off` line directly followed by a line `marker`. Such a
 // region ends at the next `fmt: on` line.
+// A line that ends in `skip_mark` after white space (outside strings and
+// regions fenced by others) carries one of zorbel's skip marks: the mark is
+// left out of the line here.
 struct OwnFenceSpellings {
     std::string_view off_alone;
     std::string_view marker;
+    std::string_view skip_mark = {};
 };
 
 // Per-line flags of a StatementMap.
@@ -45,6 +49,10 @@ enum StatementFlag : std::uint8_t {
     // A line of an `import` or `from` statement: a fence line right after
     // one makes a formatter add a blank line after the imports.
     kImport = 32,
+    // The line ended in zorbel's own skip mark, left out of `lines`.
+    kOwnMark = 64,
+    // The line begins inside a string literal.
+    kInString = 128,
 };
 
 // One of zorbel's own fenced regions: it holds the kept lines [first, end);
@@ -66,6 +74,9 @@ struct StatementMap {
     std::vector<std::uint32_t> first;
     std::vector<std::uint32_t> last;
     std::vector<std::uint8_t> flags;
+    // Per line: the last line of the logical line it belongs to (where its
+    // brackets, strings and line continuations end).
+    std::vector<std::uint32_t> logical_last;
     std::vector<OwnRegion> own_regions;  // in text order
     // fenced_before[k]: lines flagged kFencedByOthers among lines 0..k-1.
     std::vector<std::uint32_t> fenced_before;

@@ -40,12 +40,22 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
 
     // Only a comment line can be a marker.
-    const lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
-                                          ? lexical::FmtMarker::None
-                                          : lexical::fmt_marker(line);
+    lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
+                                    ? lexical::FmtMarker::None
+                                    : lexical::fmt_marker(line);
+    // zorbel's own markers are read by `align` only, not by the class's methods.
+    const bool own_markers = selection_ != nullptr && selection_->fmt_skip;
+    if (!own_markers && (marker == lexical::FmtMarker::ZorbelOff || marker == lexical::FmtMarker::ZorbelOn)) {
+        marker = lexical::FmtMarker::None;
+    }
+    // A `# zorbel: off` region is kept as written, whatever the style.
+    const bool as_written = in_zorbel_off_ || marker == lexical::FmtMarker::ZorbelOff ||
+                            marker == lexical::FmtMarker::ZorbelOn;
     const bool protect = in_fmt_off_ || marker != lexical::FmtMarker::None;
     if (marker == lexical::FmtMarker::Off) in_fmt_off_ = true;
     if (marker == lexical::FmtMarker::On) in_fmt_off_ = false;
+    if (marker == lexical::FmtMarker::ZorbelOff) in_zorbel_off_ = true;
+    if (marker == lexical::FmtMarker::ZorbelOn) in_zorbel_off_ = false;
 
     if (style_.grouping == Grouping::Sections && verbatim && m.brackets.depth == 0 &&
         !s.begins_in_string) {
@@ -56,9 +66,10 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
         out_.line(without_final_cr(line), {}, ending);
         return;
     }
-    if (protect) {
+    if (protect || as_written) {
         close_group();
-        out_.line(kept(line_number_) ? line : layout::unaligned_text(style_, line), {}, ending);
+        out_.line(kept(line_number_) || as_written ? line : layout::unaligned_text(style_, line), {},
+                  ending);
         return;
     }
 
@@ -78,7 +89,7 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     m.length = m.body.empty() ? 0 : p + m.body.size();
     m.number = line_number_;
 
-    if (selection_ != nullptr && selection_->fmt_skip && lexical::ends_with_fmt_skip(m.body)) {
+    if (selection_ != nullptr && selection_->fmt_skip && lexical::ends_with_skip(m.body)) {
         close_group();
         out_.line(line, {}, ending);
         return;

@@ -28,7 +28,7 @@ public:
     // With `fences`, the lines given are those of its statement map, in
     // order: aligned blocks are written only where it allows and each padded
     // one is reported to it; it writes the fence lines afterwards. Without
-    // `selection` every line may change and `# fmt: skip` is not looked for
+    // `selection` every line may change and neither `# fmt: skip` nor `# zorbel: skip` is looked for
     // (the class's methods); with one, only what it selects.
     LineGrouper(layout::LineSink& out, const Style& style,
                 layout::StatementFences* fences = nullptr,
@@ -111,7 +111,9 @@ private:
     void align_comments(std::size_t s, std::size_t e);
     // Whether a section on lines [s, e) of the block, padded or not, may be
     // written aligned; a padded one is reported to the fences.
-    bool may_write(std::size_t s, std::size_t e, bool padded);
+    bool may_write(std::size_t s, std::size_t e, std::size_t padded);
+    // Whether zorbel's kept protection begins or ends before line k of the block.
+    bool kept_boundary(std::size_t k) const;
     layout::AnchoredLine anchored(const Member& m) const;
 
     layout::LineSink& out_;
@@ -124,6 +126,7 @@ private:
     lexical::OpenBrackets brackets_;
     bool after_continuation_ = false;
     bool in_fmt_off_ = false;
+    bool in_zorbel_off_ = false;
 
     std::vector<Member> group_;
     lexical::TokenBuffer tokens_;  // of the open group, then of the line being read

@@ -65,17 +65,27 @@ layout::AnchoredLine LineGrouper::anchored(const Member& m) const {
                                 m.anchors.operator_end};
 }
 
-bool LineGrouper::may_write(std::size_t s, std::size_t e, bool padded) {
+bool LineGrouper::kept_boundary(std::size_t k) const {
+    // The map counts its lines from 0.
+    return fences_ != nullptr && fences_->kept_boundary_before(group_[k].number - 1);
+}
+
+bool LineGrouper::may_write(std::size_t s, std::size_t e, std::size_t padded) {
     bool untouched = selection_ != nullptr && !selection_->every_line();
     for (std::size_t k = s; untouched && k < e; ++k) untouched = kept(group_[k].number);
     if (untouched) return false;
-    if (!padded && style_.statement_fences && style_.fence_blocks) return false;
+    // Under fences, a section is aligned (and protected) only when enough of
+    // its lines get padding to pay for the protection.
+    if (style_.statement_fences && style_.fence_blocks &&
+        padded < std::max<std::size_t>(style_.fence_min_lines, 1)) {
+        return false;
+    }
     if (fences_ == nullptr) return true;
     // The map counts its lines from 0.
     const std::size_t first = group_[s].number - 1;
     const std::size_t last = group_[e - 1].number - 1;
     if (!fences_->may_align(first, last)) return false;
-    if (padded) fences_->protect(first, last);
+    if (padded > 0) fences_->protect(first, last);
     return true;
 }
 
@@ -91,7 +101,7 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
     }
     // A line that padding would push past the line length stays as written
     // and splits the section; the rest are aligned without it.
-    bool padded = false;
+    std::size_t padded = 0;
     for (std::size_t k = s; k < e; ++k) {
         const Cells& c = cells_[k];
         std::size_t aligned = 0;
@@ -108,7 +118,7 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
             align_section(k + 1, e);
             return;
         }
-        padded = padded || aligned > unpadded;
+        padded += aligned > unpadded ? 1 : 0;
     }
     if (!may_write(s, e, padded)) {
         columns_.resize(at);
@@ -126,7 +136,7 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
     if (e - s < 2) return;
     std::size_t column = 0;
     for (std::size_t k = s; k < e; ++k) column = std::max(column, cells_[k].code + layout::kCommentGap);
-    bool padded = false;
+    std::size_t padded = 0;
     for (std::size_t k = s; k < e; ++k) {
         const Cells& c = cells_[k];
         const bool pads = column > c.code + layout::kCommentGap;
@@ -135,7 +145,11 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
             align_comments(k + 1, e);
             return;
         }
-        padded = padded || pads;
+        padded += pads ? 1 : 0;
+    }
+    if (padded > 0 && fences_ != nullptr &&
+        !fences_->may_pad_comments(group_[s].number - 1, group_[e - 1].number - 1)) {
+        return;
     }
     if (!may_write(s, e, padded)) return;
     for (std::size_t k = s; k < e; ++k) cells_[k].comment_at = column;
@@ -167,7 +181,8 @@ void LineGrouper::close_sections() {
     for (std::size_t r = 0; r < n;) {
         const Member& head = group_[r];
         std::size_t end = r + 1;
-        while (end < n && same_run(head.anchors, head.brackets, group_[end].anchors, group_[end].brackets)) {
+        while (end < n && same_run(head.anchors, head.brackets, group_[end].anchors, group_[end].brackets) &&
+               !kept_boundary(end)) {
             ++end;
         }
         if (head.anchors.kind != lexical::AnchorKind::None) {
@@ -193,7 +208,7 @@ void LineGrouper::close_sections() {
         std::size_t end = r;
         SectionSplitter split(kSmallKey);
         std::size_t s = r;
-        for (; end < n && group_[end].anchors.has_comment; ++end) {
+        for (; end < n && group_[end].anchors.has_comment && (end == r || !kept_boundary(end)); ++end) {
             if (split.starts_new(cells_[end].code) && end > s) {
                 align_comments(s, end);
                 s = end;

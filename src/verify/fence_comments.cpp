@@ -8,11 +8,14 @@ namespace zorbel::verify {
 namespace {
 
 // Every comment zorbel writes: the fence lines of both spellings (the grid
-// style writes `# fmt: off` without the marker line) and its own markers.
+// style writes `# fmt: off` without the marker line), the marker line and
+// the skip mark. The `# zorbel: off/on/skip` markers are the user's: zorbel
+// never writes or removes them.
 constexpr std::string_view kOwnComments[] = {
-    kModuleFenceOff, kModuleFenceOn, kBlackFenceOff, kBlackFenceOn, kFenceMarker,
-    "# zorbel: off", "# zorbel: on",  "# zorbel: skip",
+    kModuleFenceOff, kModuleFenceOn, kBlackFenceOff, kBlackFenceOn, kFenceMarker, kSkipMark,
 };
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 }  // namespace
 
@@ -21,6 +24,16 @@ bool is_own_comment(std::string_view text) {
         if (text == own) return true;
     }
     return false;
+}
+
+std::string_view without_own_mark(std::string_view text) {
+    if (text.size() <= kSkipMark.size() || text.substr(text.size() - kSkipMark.size()) != kSkipMark) {
+        return text;
+    }
+    std::string_view rest = text.substr(0, text.size() - kSkipMark.size());
+    if (rest.empty() || !is_blank(rest.back())) return text;
+    while (!rest.empty() && is_blank(rest.back())) rest.remove_suffix(1);
+    return rest.empty() ? text : rest;
 }
 
 }  // namespace zorbel::verify

@@ -8,7 +8,13 @@
 namespace zorbel::verify {
 
 // Whether the comment `text` (trailing white space removed) is one zorbel
-// writes. To accept a new spelling, add it to the table in fence_comments.cpp.
+// writes on a line of its own or as a whole trailing comment. To accept a new
+// spelling, add it to the table in fence_comments.cpp.
 bool is_own_comment(std::string_view text);
+
+// The comment `text` (trailing white space removed) without the skip mark
+// zorbel appends to a statement's own trailing comment (`# pixels  # zorbel
+// # fmt: skip` gives `# pixels`); `text` itself when it holds no such mark.
+std::string_view without_own_mark(std::string_view text);
 
 }  // namespace zorbel::verify

@@ -70,8 +70,8 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
         Token& x = a.token;
         Token& y = b.token;
         if (x.kind == Kind::Comment || y.kind == Kind::Comment) {
-            const std::string_view cx = without_trailing_space(x.text);
-            const std::string_view cy = without_trailing_space(y.text);
+            const std::string_view cx = verify::without_own_mark(without_trailing_space(x.text));
+            const std::string_view cy = verify::without_own_mark(without_trailing_space(y.text));
             if (x.kind == y.kind && cx == cy) {
                 a.ready = b.ready = false;
                 continue;

@@ -1,4 +1,4 @@
-# flags: style=pep8 fences
+# flags: style=pep8 fences fence-style=module fence-min-lines=1
 def f(x):
     if x: return 1
     a = 1
@@ -11,13 +11,9 @@ def f(x):
 def f(x):
     #             fmt: off
     if x: return 1
-    #             fmt: on
-    #             fmt: off
     a   = 1
     bbb = 2
-    #             fmt: on
 
-    #             fmt: off
     c   = 3
     ddd = 4
     #             fmt: on

@@ -1,4 +1,4 @@
-# flags: style=pep8 fences
+# flags: style=pep8 fences fence-style=module fence-min-lines=1
 x = 1
 yyy = 2
 CONFIG = {
@@ -11,8 +11,6 @@ w = 2
 #             fmt: off
 x   = 1
 yyy = 2
-#             fmt: on
-#             fmt: off
 CONFIG = {
     "a":   1,
     "bbb": 2,

@@ -6,25 +6,19 @@ CONFIG = {
     "port_name": "http",
     "user":      "admin",
 }
-#             fmt: on
 
-#             fmt: off
 ROWS = [
     ("alpha",     1,   "first"),
     ("be",        22,  "second"),
     ("gamma_ray", 333, "third"),
 ]
-#             fmt: on
 
-#             fmt: off
 server = dict(
     host="localhost",  # the host
     port=8080,         # the port
     retries=3,         # the tries
 )
-#             fmt: on
 
-#             fmt: off
 TABLE = dict(
     first={
         "a":   1,

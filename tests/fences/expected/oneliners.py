@@ -9,9 +9,7 @@ class Shape:
     #             fmt: off
     @property
     def name(self): return self._name
-    #             fmt: on
 
-    #             fmt: off
     @property
     def size(self): return self._size
     #             fmt: on

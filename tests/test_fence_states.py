@@ -1,0 +1,75 @@
+"""The three fence states: `--fences` protects, `--no-fences` removes
+zorbel's own protection, neither keeps what a file has and adds none."""
+from __future__ import annotations
+
+import re
+from pathlib import Path
+
+import pytest
+
+import zorbel
+from cli_helpers import run_zorbel
+from test_formatter_fences import _stdlib_sample, formatter
+
+PROTECTED = (
+    "COLORS = {\n"
+    '    "red":       (255, 0,   0),\n'
+    '    "green":     (0,   255, 0),\n'
+    '    "dark_blue": (0,   0,   139),\n'
+    "}  # zorbel  # fmt: skip\n"
+    "# fmt: off\n"
+    "# zorbel: aligned\n"
+    "width     = 640  # pixels\n"
+    "height    = 480  # pixels\n"
+    "max_depth = 16   # levels\n"
+    "# fmt: on\n"
+    "kept = 1  # fmt: skip\n"
+)
+UNPROTECTED = re.sub(r"  # zorbel  # fmt: skip|# fmt: o[nf]+\n|# zorbel: aligned\n", "", PROTECTED)
+
+
+@pytest.mark.parametrize(
+    "fences, expected",
+    [
+        pytest.param(True, PROTECTED, id="fences"),
+        pytest.param(None, PROTECTED, id="neither"),
+        pytest.param(False, UNPROTECTED, id="no-fences"),
+    ],
+)
+def test_each_state_on_a_protected_text(fences, expected):
+    assert zorbel.align(PROTECTED, fences=fences) == expected
+
+
+def test_neither_state_adds_no_protection():
+    assert zorbel.align(UNPROTECTED) == UNPROTECTED
+
+
+def _own_lines(text: str):
+    return [
+        line for line in text.splitlines()
+        if line.endswith("# zorbel  # fmt: skip") or line.strip() in ("# fmt: off", "# zorbel: aligned", "# fmt: on")
+    ]
+
+
+@pytest.mark.parametrize("tool", ["black", "ruff"])
+def test_a_plain_run_on_a_protected_tree_removes_nothing(tmp_path, tool):
+    root = tmp_path / "tree"
+    root.mkdir()
+    for index, (source, text) in enumerate(_stdlib_sample()[:40]):
+        (root / f"m{index:02d}_{Path(source).name}").write_text(text)
+    formatter(tool, root)
+    assert run_zorbel("--fences", "-q", "tree", cwd=tmp_path).returncode == 0
+    protected = {p: p.read_text() for p in root.glob("*.py")}
+    assert sum(len(_own_lines(t)) for t in protected.values()) > 20
+
+    assert run_zorbel("-q", "tree", cwd=tmp_path).returncode == 0
+    for path, text in protected.items():
+        assert _own_lines(path.read_text()) == _own_lines(text), path.name
+    # The formatter still keeps every protected statement, and --fences finds
+    # nothing of its own to take back.
+    assert run_zorbel("--fences", "-q", "tree", cwd=tmp_path).returncode == 0
+    for path, text in protected.items():
+        assert _own_lines(path.read_text()) == _own_lines(text), path.name
+
+    assert run_zorbel("--no-fences", "-q", "tree", cwd=tmp_path).returncode == 0
+    assert not any(_own_lines(p.read_text()) for p in root.glob("*.py"))
