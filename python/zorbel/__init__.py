@@ -5,7 +5,7 @@ editors and scripts.
 """
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple
+from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple, Union
 
 if TYPE_CHECKING:
     __version__: str
@@ -34,7 +34,7 @@ __all__ = ["align", "__version__"]
 
 
 def align(
-    text: str,
+    text: Union[str, bytes],
     *,
     fences: bool = False,
     style: str = "pep8",
@@ -85,14 +85,29 @@ def align(
     similar lines that touch those lines are aligned, whole; every other
     line is copied byte for byte.
 
-    Raises ValueError for an unknown style or fence style, or for a range whose start is
-    below 1 or above its end, and UnicodeDecodeError when aligning would
-    split a non-ASCII character that stands outside string literals and
-    comments.
+    ``text`` may also be ``bytes``: they are decoded as Python decodes a
+    source file (a UTF-8 byte order mark or a coding cookie on the first two
+    lines names the encoding, UTF-8 otherwise), and the result is a ``str``.
+
+    Raises TypeError, with one sentence saying which, for an argument of the
+    wrong type: ``fences`` must be a bool, ``style`` and ``fence_style``
+    strings, and ``line_ranges`` a list of pairs of integers (floats and
+    strings are refused, not converted).  Raises ValueError for an unknown
+    style or fence style, for a range whose start is below 1 or above its
+    end or whose end is past 2**63 - 1, for bytes that cannot be decoded,
+    and for text that cannot be encoded as UTF-8 (a lone surrogate); and
+    UnicodeDecodeError when aligning would split a non-ASCII character that
+    stands outside string literals and comments.
     """
     from zorbel.aligning import align_source
     from zorbel.mode import FenceStyle, Mode, Style
 
+    text = _source_text(text)
+    if not isinstance(fences, bool):
+        raise TypeError(f"fences must be True or False, not {fences!r}")
+    for name, value in (("style", style), ("fence_style", fence_style)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a string, not {type(value).__name__}")
     try:
         chosen = Style(style)
     except ValueError:
@@ -103,8 +118,37 @@ def align(
         raise ValueError(
             f"unknown fence style {fence_style!r}; use 'module' or 'black'"
         ) from None
-    return align_source(
-        text,
-        mode=Mode(style=chosen, fences=bool(fences), fence_style=spelling),
-        line_ranges=line_ranges,
-    )
+    try:
+        return align_source(
+            text,
+            mode=Mode(style=chosen, fences=fences, fence_style=spelling),
+            line_ranges=line_ranges,
+        )
+    except TypeError:
+        _check_encodable(text)  # the module refuses text it cannot encode
+        raise
+
+
+def _source_text(text: Any) -> str:
+    """`text` as a str: bytes decoded as Python decodes a source file."""
+    if isinstance(text, str):
+        return text
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        from zorbel.source_io import SourceError, decode_source
+
+        try:
+            return decode_source(bytes(text)).text
+        except SourceError as exc:
+            raise ValueError(f"text: {exc}") from None
+    raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
+
+
+def _check_encodable(text: str) -> None:
+    """Raise ValueError for text with a lone surrogate, which UTF-8 cannot hold."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError as exc:
+        raise ValueError(
+            f"text: the character {text[exc.start]!r} at index {exc.start} is a lone "
+            "surrogate, which cannot be encoded as UTF-8"
+        ) from None

@@ -16,7 +16,7 @@ from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
-from zorbel.mode import SETTINGS, SETTINGS_BY_NAME, Mode
+from zorbel.mode import MAX_LINE, SETTINGS, SETTINGS_BY_NAME, Mode
 from zorbel.processing import Options, Outcome, process_stdin
 from zorbel.workers import Runner
 
@@ -71,6 +71,8 @@ def _line_range(text: str) -> Tuple[int, int]:
     if first < 1 or last < first:
         raise argparse.ArgumentTypeError(
             f"{text!r}: lines are numbered from 1 and START must not exceed END")
+    if last > MAX_LINE:
+        raise argparse.ArgumentTypeError(f"{text!r}: line numbers go up to {MAX_LINE}")
     return first, last
 
 
