@@ -15,6 +15,7 @@ from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tup
 from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
+from zorbel.escaping import printable, without_surrogates
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
 from zorbel.mode import MAX_LINE, SETTINGS, SETTINGS_BY_NAME, Mode
 from zorbel.processing import Options, Outcome, process_stdin
@@ -219,19 +220,6 @@ class _Reporter:
     def detail(self, text: str) -> None:
         if self.verbose:
             self._write(sys.stderr, text)
-
-
-def printable(text: str) -> str:
-    """`text` with the undecodable bytes of file names shown as \\xNN escapes."""
-    try:
-        text.encode("utf-8")
-        return text
-    except UnicodeEncodeError:
-        pass
-    try:
-        return text.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
-    except UnicodeEncodeError:
-        return text.encode("utf-8", "backslashreplace").decode("utf-8")
 
 
 def _plural(count: int, what: str) -> str:
@@ -472,7 +460,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             if outcome.output is not None:
                 output.write(outcome.output)
             if outcome.diff:
-                diff = printable(outcome.diff)
+                diff = without_surrogates(outcome.diff)
                 output.write((colour_diff(diff) if args.color else diff)
                              .encode("utf-8", "surrogateescape"))
             if outcome.status == "changed":
