@@ -148,9 +148,19 @@ def _process(
                 outcome.note = write_file(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
-            if _record_digests:
+            if _record_digests and _unchanged_by_a_second_run(result, options):
                 outcome.aligned_digest = cache.digest(new_data)
     return outcome
+
+
+def _unchanged_by_a_second_run(result: str, options: Options) -> bool:
+    """Whether aligning `result` again leaves it as it is: only such a
+    result may be remembered as aligned, or the cache would hide a file
+    that the next run changes."""
+    try:
+        return align_text(result, options) == result
+    except AlignError:
+        return False
 
 
 # Content hashes known aligned under the current settings, set in each

@@ -92,7 +92,8 @@ std::string StatementFences::write(std::string_view aligned) {
         const std::size_t end = aligned.find('\n', start);
         const std::string_view line = aligned.substr(start, end - start);
         start = end + 1;
-        // A last line without a line break gets one when a fence follows it.
+        // A last line without a line break gets one when a fence follows it,
+        // and so does that fence, as a second run would leave it.
         const std::string_view ending = map_.endings[k];
         if (!ending.empty()) last_ending = ending;
         for (; next_kept < kept.size() && kept[next_kept]->first == k; ++next_kept) {
@@ -112,7 +113,7 @@ std::string StatementFences::write(std::string_view aligned) {
         }
         text.append(line);
         if (next < merged.size() && merged[next].second == k) {
-            text.append(last_ending).append(indent).append(style_.fence_on).append(ending);
+            text.append(last_ending).append(indent).append(style_.fence_on).append(last_ending);
             ++next;
         } else {
             text.append(ending);
