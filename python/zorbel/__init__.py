@@ -73,8 +73,9 @@ def align(
     Lines end where Python ends them (CR LF, a lone CR or LF), and every
     line comes back with its own ending, so mixed endings stay mixed; a
     fence line takes the ending of the line it stands next to.  Text that
-    ends without a line break comes back without one (unless a fence line
-    follows its last line).  Nothing checks that the result is the same
+    ends without a line break comes back without one, unless a fence line
+    follows its last line: then both end with a line break, as a second run
+    would leave them.  Nothing checks that the result is the same
     program; the ``zorbel`` command does.
 
     A line whose trailing comment is ``# fmt: skip`` is kept as it is and
