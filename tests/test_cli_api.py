@@ -57,7 +57,8 @@ def test_arguments_of_the_wrong_type_are_refused_in_one_sentence(text, kwargs, e
         SOURCE.encode(),
         b"\xef\xbb\xbf" + SOURCE.encode(),  # a byte order mark
         "# -*- coding: latin-1 -*-\nx = 'é'\nyyy = 2\n".encode("latin-1"),
-        "#!/usr/bin/python\n# vim: set fileencoding=cp1252 :\nx = '€'\nyyy = 2\n".encode("cp1252"),
+        "#!/usr/bin/python\n# vim: set fileencoding=cp1252 :\nx = '€'\nyyy = 2\n"
+        .encode("cp1252"),
     ],
     ids=["utf-8", "bom", "latin-1 cookie", "cookie on line 2"],
 )

@@ -487,7 +487,8 @@ def _users_fence_lines(text: str):
     for index, line in enumerate(lines):
         if "fmt:" not in line or line in _OWN_FENCE_LINES:
             continue
-        if line == "# fmt: off" and index + 1 < len(lines) and lines[index + 1] == "# zorbel: aligned":
+        marked = index + 1 < len(lines) and lines[index + 1] == "# zorbel: aligned"
+        if line == "# fmt: off" and marked:
             continue
         kept[line] += 1
     return kept

@@ -18,7 +18,9 @@ _AT_FDCWD = -100
 _RENAME_EXCHANGE = 2
 
 # Errors that mean "not here": no such call, or a file system that refuses it.
-_UNSUPPORTED = frozenset({errno.ENOSYS, errno.EINVAL, errno.ENOTSUP, errno.EOPNOTSUPP})
+_UNSUPPORTED = frozenset(
+    {errno.ENOSYS, errno.EINVAL, errno.ENOTSUP, errno.EOPNOTSUPP, errno.EXDEV}
+)
 
 _renameat2: Optional[Any] = None
 _looked_up = False

@@ -176,7 +176,7 @@ def selected_lines(selection: types.Range) -> Tuple[int, int]:
 def _open_document(server: ZorbelServer, uri: str) -> TextDocument:
     """The document the editor opened at `uri`; InvalidParams for any other,
     so that nothing is read from disk (a FIFO, a device)."""
-    document = server.workspace.text_documents.get(unquote(uri))
+    document: Optional[TextDocument] = server.workspace.text_documents.get(unquote(uri))
     if document is None:
         raise JsonRpcInvalidParams(
             f"{uri} is not open in the editor; only open documents are aligned"
