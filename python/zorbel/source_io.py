@@ -252,6 +252,8 @@ def _replace(
             os.replace(temp_path, path)
         else:
             _swap_in(path, temp_path, read, made.st_ino)
+    except _NewerKeptThere:
+        raise
     except BaseException as exc:  # an interruption too leaves no temporary file
         try:
             os.unlink(temp_path)
@@ -326,14 +328,21 @@ def _swap_in(path: str, temp_path: str, read: Tuple[bytes, FileStamp], ours: int
         # A newer save was swapped out: put it back.  Should another save
         # have landed on the aligned file meanwhile, that one is newer
         # still, and it goes back in its place.
-        exchange(temp_path, path)
         try:
-            returned = os.stat(temp_path).st_ino
-        except OSError:
-            returned = ours
-        if returned != ours:
             exchange(temp_path, path)
+            returned = os.stat(temp_path).st_ino
+            if returned != ours:
+                exchange(temp_path, path)
+        except OSError as exc:
+            raise _NewerKeptThere(
+                f"the file changed while it was being aligned, and the newer file could "
+                f"not be put back ({exc.strerror or exc}): it is {temp_path}"
+            ) from exc
     raise SourceError(_CHANGED)
+
+
+class _NewerKeptThere(SourceError):
+    """A save swapped out could not be swapped back: its file must stay."""
 
 
 def _write_all(fd: int, data: bytes, offset: int) -> None:
