@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench bench-command fuzz test-asan test-arm64 wheels
+        bench bench-command fuzz test-asan test-tokens test-arm64 wheels
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -29,9 +29,16 @@ demo: install
 test: install
 	ZORBEL_CORPUS=1 $(PY) -m pytest -q
 
+# The equivalence check's tokenizer against the tokenize module of CPython
+# 3.10 to 3.13, token for token, over each whole standard library with its
+# test folder (`make test` compares a sample only).
+test-tokens: install
+	ZORBEL_TOKENS_FULL=1 $(PY) -m pytest -q tests/test_verify_tokens.py
+
 # Throughput, memory and linearity figures: prints a table, writes
 # benchmarks/results.json and benchmarks/scaling.png; then the whole-process
-# figures of the command against ruff and Black (benchmarks/whole_process.json).
+# figures of the command against ruff and Black (benchmarks/whole_process.json),
+# with the editor server's start-up and its inlay-hint answers.
 bench: install
 	$(PY) -m pip install --quiet matplotlib
 	$(PY) benchmarks/throughput.py
@@ -40,6 +47,7 @@ bench: install
 bench-command: install
 	$(PY) -m pip install --quiet black ruff
 	$(PY) benchmarks/whole_process.py
+	$(PY) benchmarks/inlay_hints.py
 
 # Release files in dist/: the sdist and manylinux wheels for CPython 3.10-3.13
 # and PyPy on x86_64 and AArch64, each smoke-tested in a fresh venv

@@ -118,6 +118,7 @@ def make_cases(texts: list[str]):
     split_files = [t[:-1].split("\n") if t.endswith("\n") else t.split("\n") for t in texts]
     all_lines = [line for lines in split_files for line in lines]
     tokenize_errors = [0]
+    verify_bytes = [0]
 
     def rb_plain():
         for t in texts:
@@ -157,6 +158,15 @@ def make_cases(texts: list[str]):
         for t in texts:
             "\n".join(t.split("\n"))
 
+    # The equivalence check reads the source and the aligned result.
+    pairs = [(t, align(t)) for t in texts]
+    verify_bytes[0] = sum(utf8_size(a) + utf8_size(b) for a, b in pairs)
+    verify_tokens = _zorbel.verify_tokens
+
+    def verify():
+        for source, result in pairs:
+            verify_tokens(source, result)
+
     def tokenize_module():
         errors = 0
         for t in texts:
@@ -175,15 +185,16 @@ def make_cases(texts: list[str]):
         ("align_crlf", "align, pep8 style, CR LF endings", True, align_crlf),
         ("reformat_lines", "reformat_lines (pre-split)", True, rl_plain),
         ("tokenize", "tokenize, every line", True, tokenize_lines),
+        ("verify_tokens", "verify_tokens (source, aligned)", True, verify),
         ("floor_encode_decode", "floor: encode + decode", False, encode_decode),
         ("floor_split_join", "floor: split + join", False, split_join),
         ("stdlib_tokenize", "stdlib tokenize module", False, tokenize_module),
     ]
-    return cases, tokenize_errors
+    return cases, (tokenize_errors, verify_bytes)
 
 
 def measure_files(texts: list[str], repeats: int) -> tuple[dict, int]:
-    cases, tokenize_errors = make_cases(texts)
+    cases, (tokenize_errors, verify_bytes) = make_cases(texts)
     times: dict[str, list[float]] = {key: [] for key, *_ in cases}
     walls: dict[str, list[float]] = {key: [] for key, *_ in cases}
     for r in range(repeats):
@@ -195,6 +206,7 @@ def measure_files(texts: list[str], repeats: int) -> tuple[dict, int]:
         results[key] = {"label": label, "zorbel": is_zorbel, "seconds": times[key],
                         "median_s": statistics.median(times[key]),
                         "wall_seconds": walls[key], "median_wall_s": statistics.median(walls[key])}
+    results["verify_tokens"]["bytes_read"] = verify_bytes[0]
     return results, tokenize_errors[0]
 
 
@@ -360,6 +372,9 @@ def report(res: dict) -> str:
     pep8_ratio = files["reformat_buffer"]["median_s"] / files["align_pep8"]["median_s"]
     out.append(f"         align in the pep8 style at {pep8_ratio:.2f} x reformat_buffer's "
                f"throughput (>= 2/3): {'yes' if t['pep8_vs_reformat_buffer'] else 'NO'}")
+    check = files["verify_tokens"]
+    out.append(f"         the token check (verify_tokens) reads {check['bytes_read'] / MB / check['median_s']:.1f}"
+               f" MB/s of source plus aligned result")
     if res["stdlib_tokenize_errors"]:
         out.append(f"(the tokenize module stopped early on {res['stdlib_tokenize_errors']} files)")
     return "\n".join(out)

@@ -17,7 +17,12 @@ and its wall-clock time is measured in the same run for every tool:
 Medians of --repeats runs (Black, which takes minutes, runs --black-repeats
 times).  Prints a table and writes benchmarks/whole_process.json.
 
+First, the start-up of the editor server: from starting `zorbel server` to
+reading its whole answer to `initialize` (median of 10), what an editor
+waits for before its first request.
+
     python benchmarks/whole_process.py [--repeats 5] [--black-repeats 1]
+    python benchmarks/whole_process.py --server-only
 """
 from __future__ import annotations
 
@@ -74,12 +79,50 @@ def timed(command: list, env: dict) -> tuple:
     return wall, cpu, result.returncode
 
 
+def read_answer(stream) -> bytes:
+    """One whole message from a server's output."""
+    length = 0
+    while True:
+        line = stream.readline()
+        if not line.strip():
+            break
+        name, _, value = line.decode("ascii").partition(":")
+        if name.lower() == "content-length":
+            length = int(value)
+    return stream.read(length)
+
+
+def server_startup(zorbel: str, env: dict, repeats: int = 10) -> float:
+    """Median seconds from starting `zorbel server` to its answer to initialize."""
+    body = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {
+        "processId": None, "rootUri": None,
+        "capabilities": {"textDocument": {"inlayHint": {}}}}}).encode()
+    message = b"Content-Length: %d\r\n\r\n" % len(body) + body
+    times = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        process = subprocess.Popen([zorbel, "server"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        process.stdin.write(message)
+        process.stdin.flush()
+        answer = json.loads(read_answer(process.stdout))
+        times.append(time.perf_counter() - start)
+        process.kill()
+        process.wait()
+        if "result" not in answer:
+            raise SystemExit(f"zorbel server did not answer initialize: {answer}")
+    return statistics.median(times)
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--black-repeats", type=int, default=1)
     parser.add_argument("--no-black", action="store_true", help="leave Black out")
+    parser.add_argument("--server-only", action="store_true",
+                        help="measure the start-up of zorbel server only")
     args = parser.parse_args()
+    load_start = os.getloadavg()[0]
 
     zorbel = str(BIN / "zorbel")
     ruff = shutil.which("ruff", path=str(BIN)) or "ruff"
@@ -92,6 +135,15 @@ def main() -> None:
                                             ).stdout.splitlines()[0]
         except (OSError, IndexError):
             versions[name] = "missing"
+
+    server_env = {**os.environ}
+    server_env.pop("PYTHONPATH", None)
+    startup = server_startup(zorbel, server_env)
+    print(f"zorbel server: initialize answered {startup * 1000:.0f} ms after the "
+          f"process started (median of 10; load average {os.getloadavg()[0]:.2f})",
+          flush=True)
+    if args.server_only:
+        return
 
     with tempfile.TemporaryDirectory(prefix="zorbel-whole-") as temp:
         temp_path = Path(temp)
@@ -175,18 +227,25 @@ def main() -> None:
     zorbel_aligned = wall("aligned", "zorbel --check --no-cache")
     zorbel_unaligned = wall("unaligned", "zorbel --check --no-cache")
     ratios = {
+        "ruff_over_zorbel_unaligned": wall("unaligned", "ruff") / zorbel_unaligned,
         "ruff_over_zorbel_aligned": wall("aligned", "ruff") / zorbel_aligned,
         "black_over_zorbel_unaligned": wall("unaligned", "black") / zorbel_unaligned,
     }
+    print(f"unaligned copy: ruff format --check / zorbel --check = "
+          f"{ratios['ruff_over_zorbel_unaligned']:.1f}x (target >= 2x: "
+          f"{'yes' if ratios['ruff_over_zorbel_unaligned'] >= 2 else 'NO'})")
     print(f"aligned copy:   ruff format --check / zorbel --check = "
-          f"{ratios['ruff_over_zorbel_aligned']:.1f}x")
+          f"{ratios['ruff_over_zorbel_aligned']:.1f}x (target >= 4x: "
+          f"{'yes' if ratios['ruff_over_zorbel_aligned'] >= 4 else 'NO'})")
     print(f"unaligned copy: black --check / zorbel --check       = "
           f"{ratios['black_over_zorbel_unaligned']:.1f}x")
     load = os.getloadavg()[0]
-    print(f"load average at the end: {load:.2f}")
+    print(f"load average at the start: {load_start:.2f}, at the end: {load:.2f} "
+          f"({os.cpu_count()} cores; other work on the machine slows every command)")
     (HERE / "whole_process.json").write_text(json.dumps({
         "python": platform.python_version(), "files": files, "bytes": size,
-        "versions": versions, "rows": rows, "ratios": ratios, "load_at_end": load,
+        "versions": versions, "rows": rows, "ratios": ratios, "load_at_start": load_start,
+        "load_at_end": load, "server_initialize_s": startup,
     }, indent=2) + "\n")
 
 

@@ -8,6 +8,8 @@
 
 #include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
+#include "zorbel/verify.hpp"
+#include "verify/python_tokens.hpp"
 
 namespace py = pybind11;
 using zorbel::PythonLineTokenizer;
@@ -25,6 +27,28 @@ zorbel::Style style_named(const std::string& name, bool fences, const std::strin
     if (name == "pep8") return zorbel::pep8_style(fences, spelling);
     if (name == "grid") return zorbel::grid_style(fences, spelling);
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
+}
+
+// "py38" ... "py313": the Python version whose lexical rules apply.
+zorbel::PythonVersion version_named(const std::string& name) {
+    int minor = -1;
+    if (name.size() >= 4 && name.compare(0, 3, "py3") == 0 &&
+        name.find_first_not_of("0123456789", 3) == std::string::npos && name.size() <= 5) {
+        minor = std::stoi(name.substr(3));
+    }
+    if (minor < 8 || minor > 13) {
+        throw py::value_error("unknown target version '" + name + "'; use py38 to py313");
+    }
+    return zorbel::PythonVersion{3, minor};
+}
+
+const char* verdict_name(zorbel::Verdict verdict) {
+    switch (verdict) {
+        case zorbel::Verdict::Same: return "same";
+        case zorbel::Verdict::Different: return "different";
+        case zorbel::Verdict::Undecided: return "undecided";
+    }
+    return "undecided";
 }
 
 // A text as a view of its UTF-8 bytes, plus the object that holds them. The
@@ -124,8 +148,10 @@ PYBIND11_MODULE(_zorbel, m) {
         "align",
         [](const HeldText& code, bool fences, const std::string& style,
            const std::string& fence_style,
-           std::optional<std::vector<zorbel::LineRange>> line_ranges) {
-            const zorbel::Style chosen = style_named(style, fences, fence_style);
+           std::optional<std::vector<zorbel::LineRange>> line_ranges, long long line_length) {
+            if (line_length < 1) throw py::value_error("line_length must be at least 1");
+            zorbel::Style chosen = style_named(style, fences, fence_style);
+            chosen.line_length = static_cast<std::size_t>(line_length);
             zorbel::LineSelection selection;
             selection.fmt_skip = true;
             if (line_ranges) {
@@ -154,12 +180,59 @@ PYBIND11_MODULE(_zorbel, m) {
         "fences go around whole statements and only around blocks that alignment padded, "
         "one-line compound statements are fenced too, and regions between zorbel's own "
         "fences are aligned again. A line whose trailing comment is '# fmt: skip' is kept "
-        "as it is and ends the group before it. With line_ranges, a list of (start, end) "
+        "as it is and ends the group before it. In style 'pep8' no line is padded past "
+        "line_length display columns. With line_ranges, a list of (start, end) "
         "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
         "those lines are aligned; every other line is copied byte for byte. The result is "
         "not checked to be the same program.",
         py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
-        py::arg("fence_style") = "module", py::arg("line_ranges") = py::none());
+        py::arg("fence_style") = "module", py::arg("line_ranges") = py::none(),
+        py::arg("line_length") = 88);
+
+    m.def(
+        "verify_tokens",
+        [](const HeldText& source, const HeldText& result, const std::string& target_version) {
+            const zorbel::PythonVersion version = version_named(target_version);
+            zorbel::VerifyResult found;
+            {
+                py::gil_scoped_release release;
+                found = zorbel::verify_same_tokens(source.view, result.view, version);
+            }
+            return py::make_tuple(verdict_name(found.verdict), found.source_line,
+                                  found.result_line, found.detail);
+        },
+        "Whether result is the same program as source, from their tokens under the lexical "
+        "rules of target_version ('py38' to 'py313'), in one pass over both texts. Token kinds "
+        "and texts must be equal (strings and whole f-strings byte for byte), with the same "
+        "NEWLINE, INDENT and DEDENT structure and the same comments (trailing white space "
+        "aside), except that the result may add or drop zorbel's own fence comments. Returns "
+        "(verdict, source_line, result_line, detail): verdict 'same', 'different' (the lines "
+        "of the first difference) or 'undecided' (a text the tokenizer cannot read; detail "
+        "says why).",
+        py::arg("source"), py::arg("result"), py::kw_only(), py::arg("target_version") = "py312");
+
+    m.def(
+        "python_tokens",
+        [](const HeldText& code, const std::string& target_version) {
+            zorbel::verify::TokenStream stream(code.view, version_named(target_version));
+            py::list tokens;
+            zorbel::verify::Token token;
+            while (stream.next(token)) {
+                const std::string_view kind = zorbel::verify::kind_name(token.kind);
+                tokens.append(py::make_tuple(py::str(kind.data(), kind.size()),
+                                             py::str(token.text.data(), token.text.size()),
+                                             token.line));
+            }
+            if (stream.failed()) {
+                throw py::value_error("line " + std::to_string(stream.line()) + ": " +
+                                      stream.error());
+            }
+            return tokens;
+        },
+        "The tokens of code as (kind, text, line) tuples, read by the equivalence check's own "
+        "tokenizer under the rules of target_version; kinds are named as in the tokenize "
+        "module. Raises ValueError where the text cannot be tokenized.",
+        py::arg("code"), py::kw_only(), py::arg("target_version") = "py312");
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

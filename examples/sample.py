@@ -1,4 +1,7 @@
 # A small settings module, written by hand without any alignment.
+from collections import OrderedDict
+from dataclasses import dataclass
+
 host = "localhost"
 port_name = "http"
 user = "admin"
@@ -18,6 +21,27 @@ LABELS = {
     "中文": "Chinese",
     "x": "unknown",
 }
+
+EDGES = [
+    (2, 0),
+    (11, 2),
+    (3, 14),
+]
+
+
+@dataclass
+class Limits:
+    name: str = "default"
+    retries: int = 3
+    timeout_s: float = 1.5
+
+
+def prompt(
+    text: str,
+    default: str | None = None,
+    hide_input: bool = False,
+):
+    return text
 
 
 def area(width, height=1):

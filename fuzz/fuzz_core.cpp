@@ -17,6 +17,7 @@
 #include "zorbel/align.hpp"
 #include "zorbel/python_line_tokenizer.hpp"
 #include "zorbel/style.hpp"
+#include "zorbel/verify.hpp"
 
 namespace {
 
@@ -125,12 +126,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zorbel::grid_style(add_fmt_tag),
         zorbel::pep8_style(add_fmt_tag, (flags & 0x10) ? zorbel::FenceSpelling::Black : zorbel::FenceSpelling::Module),
     };
+    // The equivalence check never calls a text another program than itself,
+    // under the rules of any version; on an aligned result it must simply
+    // run (its verdict there is the command's business).
+    const zorbel::PythonVersion version{3, 8 + (flags >> 5) % 6};
+    require(zorbel::verify_same_tokens(text, text, version).verdict != zorbel::Verdict::Different);
     for (const zorbel::Style& style : styles) {
         if (text.find('\r') != std::string::npos) {
-            zorbel::align(text, style, every_line);
+            (void)zorbel::verify_same_tokens(text, zorbel::align(text, style, every_line), version);
             continue;
         }
         const std::string aligned = zorbel::align(text, style, every_line);
+        (void)zorbel::verify_same_tokens(text, aligned, version);
         if (&style == &styles[0] && (text.empty() || text.back() == '\n')) require(aligned == buffer);
         std::string crlf;
         for (const char c : text) {

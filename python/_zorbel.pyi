@@ -34,5 +34,15 @@ def align(
     style: str = "pep8",
     fence_style: str = "module",
     line_ranges: list[tuple[int, int]] | None = None,
+    line_length: int = 88,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""
+
+def verify_tokens(
+    source: str | bytes, result: str | bytes, *, target_version: str = "py312"
+) -> tuple[str, int, int, str]:
+    """Whether result is the same program as source, from their tokens:
+    ('same' | 'different' | 'undecided', source_line, result_line, detail)."""
+
+def python_tokens(code: str | bytes, *, target_version: str = "py312") -> list[tuple[str, str, int]]:
+    """The tokens of code as (kind, text, line), read by the check's own tokenizer."""

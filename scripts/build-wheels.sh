@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release files: the sdist and manylinux wheels that install without
 # a compiler, then installs every wheel into a fresh virtual environment of its
-# interpreter and smoke-tests it. Ends with one line per wheel: file, tag, size,
-# smoke result.
+# interpreter and smoke-tests it. Ends with one line per file in dist/: file,
+# tag, size, result; fails when a file this run wrote is gone from dist/ or a
+# file is there that no step of this run wrote.
 #
 #   scripts/build-wheels.sh [TARGET...]      (make wheels; default: every target)
+#   scripts/build-wheels.sh --dry-run [TARGET...]
 #
 # Targets:
 #   cp310 cp311 cp312 cp313   CPython 3.10-3.13 on x86_64 (scripts/find-python.sh)
@@ -20,12 +22,21 @@
 # name. Nothing here touches the regular build: tools, build trees, wheels before
 # repair and the smoke-test environments live in build/wheels/; the release files
 # (sdist and repaired wheels) go to dist/.
+#
+# --dry-run builds nothing: placeholder files stand for the sdist and for each
+# target's wheel before and after repair, and go through the same steps that
+# place release files in dist/ and check it at the end; nothing is installed or
+# smoke-tested. Its files live in build/wheels/dry-run/ (dist/ stays as it is).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 GLIBC="${GLIBC:-2.17}"
+DRY_RUN=0
+[ "${1:-}" = --dry-run ] && { DRY_RUN=1; shift; }
 WORK="$PWD/build/wheels"
+[ "$DRY_RUN" = 1 ] && WORK="$WORK/dry-run"
 DIST="$PWD/dist"
+[ "$DRY_RUN" = 1 ] && DIST="$WORK/dist"
 LOGS="$WORK/logs"
 TOOLS="$WORK/tools"
 ALL_TARGETS=(cp310 cp311 cp312 cp313 pypy arm64-cp311 arm64-pypy)
@@ -100,6 +111,11 @@ only_file() {
 
 build_sdist() {
     rm -f "$DIST"/zorbel-*.tar.gz
+    if [ "$DRY_RUN" = 1 ]; then
+        SDIST="$DIST/zorbel-$VERSION.tar.gz"
+        : >"$SDIST"
+        return
+    fi
     "$TOOLS/bin/python" -m build --sdist --outdir "$DIST" . >"$LOGS/sdist.log" 2>&1 || return 1
     SDIST="$(only_file "$DIST/zorbel-*.tar.gz")" || return 1
     # Everything a wheel is built from must be in it.
@@ -117,6 +133,7 @@ build_sdist() {
 configure() {
     arch=x86_64
     cross=()
+    [ "$DRY_RUN" = 1 ] && { configure_placeholder "$1"; return; }
     case "$1" in
         cp3*)
             interp="$(scripts/find-python.sh "3.${1#cp3}")" || return 1 ;;
@@ -131,12 +148,63 @@ configure() {
     esac
 }
 
+# The dry run's configure: the target's arch, and the interpreter tag
+# (dry_tag) a build would give its wheel.
+configure_placeholder() {
+    dry_tag=""
+    case "$1" in
+        cp3*|arm64-cp311) dry_tag="${1#arm64-}-${1#arm64-}" ;;
+        pypy|arm64-pypy) dry_tag=pp39-pypy39_pp73 ;;
+    esac
+    [ -n "$dry_tag" ] && [[ " ${ALL_TARGETS[*]} " == *" $1 "* ]] ||
+        { echo "unknown target '$1' (known: ${ALL_TARGETS[*]})" >&2; return 1; }
+    [[ "$1" != arm64-* ]] || arch=aarch64
+}
+
 # Builds the wheel of a target into build/wheels/raw/TARGET, then repairs it
-# with auditwheel into dist/.
+# into dist/, in place of the wheel of the same interpreter and architecture
+# from an earlier run.
 build_wheel() {
-    local target="$1" raw="$WORK/raw/$1" bin="$WORK/bin/$arch" benv="$WORK/env/build-$1"
+    local target="$1" raw="$WORK/raw/$1"
     rm -rf "$raw"
     mkdir -p "$raw"
+    if [ "$DRY_RUN" = 1 ]; then
+        : >"$raw/zorbel-$VERSION-$dry_tag-linux_$arch.whl"
+    else
+        compile_wheel "$target" "$raw" || return 1
+    fi
+    local whl name
+    whl="$(only_file "$raw/zorbel-*.whl")" || { echo "no wheel in $raw" >&2; return 1; }
+    name="$(basename "$whl" .whl)"
+    drop_previous "$name"
+    if [ "$DRY_RUN" = 1 ]; then
+        cp "$whl" "$DIST/${name%-linux_*}-$(manylinux_plat).whl" || return 1
+    else
+        repair_wheel "$whl" || return 1
+    fi
+    WHEEL="$(only_file "$DIST/${name%-linux_*}-*manylinux*_$arch.whl")" ||
+        { echo "auditwheel wrote no manylinux wheel for $name" >&2; return 1; }
+}
+
+# drop_previous NAME: removes from dist/ the wheel that an earlier run built
+# for the interpreter and architecture of the unrepaired wheel NAME
+# (zorbel-VERSION-TAG-linux_ARCH). The same interpreter's wheel for the other
+# architecture stays.
+drop_previous() {
+    rm -f "$DIST/${1%-linux_*}"-*_"$arch".whl
+}
+
+# The manylinux platform tag of $GLIBC and $arch, as it appears in a repaired
+# wheel's name (with the manylinux2014 alias for 2.17).
+manylinux_plat() {
+    local plat="manylinux_${GLIBC/./_}_$arch"
+    [ "$GLIBC" = 2.17 ] && plat="manylinux2014_$arch.$plat"
+    echo "$plat"
+}
+
+# compile_wheel TARGET DIR: the wheel of TARGET, before repair, into DIR.
+compile_wheel() {
+    local target="$1" raw="$2" bin="$WORK/bin/$arch" benv="$WORK/env/build-$1"
     # The build requirements live in a venv of their own rather than in a new
     # isolated environment per build, so a second run rebuilds only what changed.
     if [ ! -x "$benv/bin/python" ]; then
@@ -150,14 +218,15 @@ build_wheel() {
         -C cmake.define.CMAKE_RANLIB="$bin-ranlib" \
         -C cmake.define.CMAKE_STRIP="$bin-strip" \
         -C cmake.define.CMAKE_MODULE_LINKER_FLAGS=-s \
-        "${cross[@]}" || return 1
-    local whl
-    whl="$(only_file "$raw/zorbel-*.whl")" || { echo "no wheel in $raw" >&2; return 1; }
+        "${cross[@]}"
+}
+
+# repair_wheel WHEEL: auditwheel checks WHEEL and writes it into dist/ under its
+# manylinux name.
+repair_wheel() {
+    local whl="$1" show
     # auditwheel finds patchelf on PATH.
     export PATH="$TOOLS/bin:$PATH"
-    local name show
-    name="$(basename "$whl" .whl)"
-    rm -f "$DIST/${name%-linux_*}"-*.whl
     show="$("$TOOLS/bin/auditwheel" show "$whl")" || return 1
     echo "$show"
     if [ "$arch" = "$(uname -m)" ]; then
@@ -168,10 +237,8 @@ build_wheel() {
         # A wheel that needs no library outside the manylinux set has nothing
         # to repair: when `show` finds it consistent with the target's tag,
         # the tag is written into its name as repair would write it.
-        retag_foreign "$whl" "$show" || return 1
+        retag_foreign "$whl" "$show"
     fi
-    WHEEL="$(only_file "$DIST/${name%-linux_*}-*manylinux*_$arch.whl")" ||
-        { echo "auditwheel wrote no manylinux wheel for $name" >&2; return 1; }
 }
 
 # retag_foreign WHEEL SHOW-OUTPUT: copies WHEEL into dist/ with the manylinux
@@ -186,8 +253,8 @@ retag_foreign() {
     want_minor="${GLIBC#2.}"
     [ -n "$have_minor" ] && [ "$have_minor" -le "$want_minor" ] ||
         { echo "auditwheel finds the wheel consistent with '$found', not $want" >&2; return 1; }
-    local plat="$want"
-    [ "$GLIBC" = 2.17 ] && plat="$want.manylinux2014_$arch"
+    local plat
+    plat="$(manylinux_plat)"
     local tmp="$WORK/retag"
     rm -rf "$tmp"
     mkdir -p "$tmp"
@@ -358,69 +425,117 @@ PY
 }
 
 # ---------------------------------------------------------------- main
+# Prints one row per file in dist/ (file, tag, size, and what this run found,
+# from WROTE), then checks dist/ against WROTE: a file this run wrote that is
+# gone, or a file that no step of this run wrote, fails the run with one line
+# each. Returns 1 then.
+release_table() {
+    local rows=() missing=() foreign=() path file tag
+    for path in "$DIST"/* "$DIST"/.[!.]*; do
+        [ -e "$path" ] || continue
+        file="$(basename "$path")"
+        case "$file" in
+            *.whl) tag="$(cut -d- -f3- <<<"${file%.whl}")" ;;
+            *.tar.gz) tag=sdist ;;
+            *) tag=- ;;
+        esac
+        if [ -n "${WROTE[$file]+set}" ]; then
+            rows+=("$file	$tag	$(kb "$path")	${WROTE[$file]}")
+        else
+            rows+=("$file	$tag	$(kb "$path")	not written by this run")
+            foreign+=("$file")
+        fi
+    done
+    for file in "${!WROTE[@]}"; do
+        [ -e "$DIST/$file" ] || missing+=("$file")
+    done
+    echo
+    echo "== release files in dist/"
+    # Tab-separated rows, printed in aligned columns.
+    [ ${#rows[@]} -eq 0 ] || printf '%s\n' "${rows[@]}" | awk -F '\t' '
+        { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } n = NR }
+        END { for (r = 1; r <= n; r++)
+                printf "%-*s  %-*s  %*s  %s\n", w[1], cell[r, 1], w[2], cell[r, 2], w[3], cell[r, 3], cell[r, 4] }'
+    local status=0
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "build-wheels: written by this run but gone from $DIST: $(printf '%s\n' "${missing[@]}" | sort | tr '\n' ' ')" >&2
+        status=1
+    fi
+    if [ ${#foreign[@]} -gt 0 ]; then
+        echo "build-wheels: in $DIST but written by no step of this run (remove them or build their targets): ${foreign[*]}" >&2
+        status=1
+    fi
+    return $status
+}
+
 # In one function, so that bash reads the whole file before it runs.
 main() {
-    local targets=("$@") lines=() status=0 target log file tag size smoke
+    local targets=("$@") failed=() status=0 target log
+    # File name in dist/ -> what this run found about it, for every release
+    # file a step of this run wrote.
+    declare -gA WROTE=()
     [ ${#targets[@]} -eq 0 ] && targets=("${ALL_TARGETS[@]}")
 
-    say "tools: ziglang, auditwheel, build (log: $LOGS/tools.log)"
-    setup_tools >"$LOGS/tools.log" 2>&1 || { tail -n 20 "$LOGS/tools.log"; die "could not set up the tools"; }
     VERSION="$(sed -n 's/^version *= *"\(.*\)"/\1/p' pyproject.toml | head -n 1)"
-    # [build-system] requires, one quoted requirement after another.
-    mapfile -t BUILD_REQUIRES < <(sed -n 's/^requires *= *\[\(.*\)\]/\1/p' pyproject.toml |
-        grep -o '"[^"]*"' | tr -d '"')
-    [ ${#BUILD_REQUIRES[@]} -gt 0 ] || die "no [build-system] requires in pyproject.toml"
-    say "zorbel $VERSION, zig $("$ZIG" version), glibc $GLIBC"
+    SDIST=""
+    if [ "$DRY_RUN" = 1 ]; then
+        say "dry run: placeholder files in $WORK, nothing built"
+    else
+        say "tools: ziglang, auditwheel, build (log: $LOGS/tools.log)"
+        setup_tools >"$LOGS/tools.log" 2>&1 || { tail -n 20 "$LOGS/tools.log"; die "could not set up the tools"; }
+        # [build-system] requires, one quoted requirement after another.
+        mapfile -t BUILD_REQUIRES < <(sed -n 's/^requires *= *\[\(.*\)\]/\1/p' pyproject.toml |
+            grep -o '"[^"]*"' | tr -d '"')
+        [ ${#BUILD_REQUIRES[@]} -gt 0 ] || die "no [build-system] requires in pyproject.toml"
+        say "zorbel $VERSION, zig $("$ZIG" version), glibc $GLIBC"
+    fi
 
     say "sdist (log: $LOGS/sdist.log)"
     if build_sdist; then
-        lines+=("$(basename "$SDIST")	sdist	$(kb "$SDIST")	contents checked")
+        WROTE["$(basename "$SDIST")"]="contents checked"
+        [ "$DRY_RUN" = 0 ] || WROTE["$(basename "$SDIST")"]="placeholder"
     else
         tail -n 20 "$LOGS/sdist.log"
-        lines+=("sdist	-	-	build failed (log: $LOGS/sdist.log)")
-        status=1
+        failed+=("sdist: build failed (log: $LOGS/sdist.log)")
+        # Built, but without everything a wheel is built from.
+        [ -z "${SDIST:-}" ] || WROTE["$(basename "$SDIST")"]="contents check FAILED"
     fi
 
     for target in "${targets[@]}"; do
-        interp="" arch="" WHEEL="" target_py="" cross=() cross_env=(env)
+        interp="" arch="" WHEEL="" target_py="" dry_tag="" cross=() cross_env=(env)
         log="$LOGS/$target.log"
         : >"$log"
         say "$target: build and repair (log: $log)"
         if ! configure "$target" >>"$log" 2>&1; then
             tail -n 5 "$log"
-            lines+=("$target	-	-	not built: $(tail -n 1 "$log")")
-            status=1
+            failed+=("$target: not built: $(tail -n 1 "$log")")
             continue
         fi
         if ! build_wheel "$target" >>"$log" 2>&1; then
             grep -v "^WARNING: Location 'file:" "$log" | tail -n 30
-            lines+=("$target	-	-	build failed (log: $log)")
-            status=1
+            failed+=("$target: build failed (log: $log)")
             continue
         fi
-        file="$(basename "$WHEEL")"
-        tag="${file#zorbel-"$VERSION"-}"
-        tag="${tag%.whl}"
-        size="$(kb "$WHEEL")"
+        if [ "$DRY_RUN" = 1 ]; then
+            WROTE["$(basename "$WHEEL")"]="placeholder"
+            continue
+        fi
         say "$target: smoke test in a fresh venv"
         if smoke_test "$target" >>"$log" 2>&1; then
-            smoke="smoke ok"
-            [ "$arch" = x86_64 ] || smoke="smoke ok (qemu-aarch64)"
+            WROTE["$(basename "$WHEEL")"]="smoke ok"
+            [ "$arch" = x86_64 ] || WROTE["$(basename "$WHEEL")"]="smoke ok (qemu-aarch64)"
         else
             grep -v "^WARNING: Location 'file:" "$log" | tail -n 15
-            smoke="smoke FAILED (log: $log)"
-            status=1
+            WROTE["$(basename "$WHEEL")"]="smoke FAILED (log: $log)"
+            failed+=("$target: smoke test failed (log: $log)")
         fi
-        lines+=("$file	$tag	$size	$smoke")
     done
 
-    echo
-    echo "== release files in dist/"
-    # Tab-separated rows, printed in aligned columns.
-    printf '%s\n' "${lines[@]}" | awk -F '\t' '
-        { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } n = NR }
-        END { for (r = 1; r <= n; r++)
-                printf "%-*s  %-*s  %*s  %s\n", w[1], cell[r, 1], w[2], cell[r, 2], w[3], cell[r, 3], cell[r, 4] }' 
+    release_table || status=1
+    if [ ${#failed[@]} -gt 0 ]; then
+        printf 'build-wheels: %s\n' "${failed[@]}" >&2
+        status=1
+    fi
     exit $status
 }
 

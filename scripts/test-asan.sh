@@ -19,7 +19,8 @@ if [ "${1:-}" = core ]; then
     shift
     for f in test_cli_command test_cli_repository test_cli_robustness test_cli_formatters \
         test_cli_typing test_formatter_fences test_black_sample test_server_protocol \
-        test_server_neovim test_import_version test_release_version test_align_corpus; do
+        test_server_neovim test_import_version test_release_version test_align_corpus \
+        test_build_wheels; do
         selection+=("--ignore=tests/$f.py")
     done
 fi

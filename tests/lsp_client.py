@@ -39,6 +39,7 @@ class LspClient:
         self._next_id = 0
         self._incoming: "queue.Queue[Optional[Dict[str, Any]]]" = queue.Queue()
         self.notifications: List[Dict[str, Any]] = []
+        self.server_requests: List[Dict[str, Any]] = []
         self.stderr = b""
         threading.Thread(target=self._read, daemon=True).start()
         threading.Thread(target=self._drain_stderr, daemon=True).start()
@@ -99,6 +100,7 @@ class LspClient:
                     f"stderr: {self.stderr.decode(errors='replace')}"
                 )
             if "method" in message and "id" in message:
+                self.server_requests.append(message)
                 self.send({"id": message["id"], "result": None})
             elif "method" in message:
                 self.notifications.append(message)
@@ -118,13 +120,15 @@ class LspClient:
                 if n["method"] == "window/showMessage"]
 
     # -- the usual steps -----------------------------------------------------
-    def initialize(self, root: os.PathLike, options: Any = None) -> Dict[str, Any]:
+    def initialize(
+        self, root: os.PathLike, options: Any = None, capabilities: Any = None
+    ) -> Dict[str, Any]:
         result = self.call(
             "initialize",
             {
                 "processId": os.getpid(),
                 "rootUri": file_uri(root),
-                "capabilities": {},
+                "capabilities": capabilities or {},
                 "initializationOptions": options,
             },
         )
@@ -163,6 +167,14 @@ class LspClient:
                 "options": {"tabSize": 4, "insertSpaces": True},
             },
         )
+
+    def inlay_hints(self, uri: str, start: tuple, end: tuple) -> Optional[List[Dict[str, Any]]]:
+        """The hints of a range, given as (line, character) pairs."""
+        return self.call("textDocument/inlayHint", {
+            "textDocument": {"uri": uri},
+            "range": {"start": {"line": start[0], "character": start[1]},
+                      "end": {"line": end[0], "character": end[1]}},
+        })
 
     def close(self) -> int:
         """shutdown, exit; the server's exit code."""

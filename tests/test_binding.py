@@ -63,10 +63,11 @@ def test_module_doc():
     assert _zorbel.__doc__ == "A module that wraps PythonLineTokenizer using pybind11"
 
 
-def test_module_exports_the_class_and_the_align_function():
+def test_module_exports_the_class_and_its_functions():
     public = [name for name in dir(_zorbel) if not name.startswith("_")]
-    assert public == ["PythonLineTokenizer", "align"]
-    assert callable(_zorbel.align) and not isinstance(_zorbel.align, type)
+    assert public == ["PythonLineTokenizer", "align", "python_tokens", "verify_tokens"]
+    for name in public[1:]:
+        assert callable(getattr(_zorbel, name)) and not isinstance(getattr(_zorbel, name), type)
 
 
 def test_class_has_no_doc():

@@ -9,12 +9,14 @@ import os
 import re
 import shutil
 import subprocess
+import tokenize
 import sys
 
 import pytest
 
 import zorbel
-from safe_corpus import stdlib_files
+from anchor_check import changed_import_lines, check, ragged_pairs
+from safe_corpus import ast_dump, stdlib_files
 
 pytest.importorskip("black")
 
@@ -92,9 +94,9 @@ def test_pep8_only_widens_existing_spaces_in_black_output(black_formatted):
 
 
 # What alignment itself makes pycodestyle report: multiple spaces before an
-# operator (E221), after a comma or colon (E241), after and before a keyword
-# (E271, E272). The README names these and how to silence them.
-ALIGNMENT_CODES = {"E221", "E241", "E271", "E272"}
+# operator (E221), after a comma or colon (E241), before a keyword (E272).
+# The README names these and how to silence them.
+ALIGNMENT_CODES = {"E221", "E241", "E272"}
 
 
 def pycodestyle_codes(folder):
@@ -116,3 +118,92 @@ def test_alignment_adds_only_the_documented_pycodestyle_codes(black_formatted, t
     added = {code for code in after if after[code] > before[code]}
     assert added <= ALIGNMENT_CODES, {code: after[code] - before[code] for code in added}
     assert {"E221", "E241"} <= added  # the check sees aligned code
+
+
+@pytest.mark.parametrize(
+    "options",
+    [
+        {},
+        {"fences": True},
+        {"fences": True, "fence_style": "black"},
+        {"line_ranges": [(40, 120)]},
+        {"fences": True, "line_ranges": [(40, 120)]},
+    ],
+    ids=["plain", "fences", "black-fences", "ranges", "fences-ranges"],
+)
+def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, options):
+    """Every changed gap stands at an anchor, imports change only before
+    their comments, no line is padded past 88 columns, the tree is the same
+    and a second run changes nothing; neighbouring lines of one kind are
+    left ragged far less often than Black leaves them."""
+    _, texts = black_formatted
+    gap_faults, import_faults, too_long, unstable, trees = [], [], [], [], []
+    ragged_before = ragged_after = 0
+    for name, text in texts:
+        result = zorbel.align(text, **options)
+        if zorbel.align(result, **options) != result:
+            unstable.append(name)
+        if ast_dump(result) != ast_dump(text):
+            trees.append(name)
+        if options:
+            continue
+        faults = check(text, result)
+        gap_faults += [f"{name}: {f}" for f in faults.gaps]
+        import_faults += [f"{name}: {f}" for f in faults.imports]
+        too_long += [f"{name}: {f}" for f in faults.too_long]
+        ragged_before += ragged_pairs(text)
+        ragged_after += ragged_pairs(result)
+    assert not unstable and not trees, (unstable, trees)
+    assert not gap_faults, gap_faults[:10]
+    assert not import_faults, import_faults[:10]
+    assert not too_long, too_long[:10]
+    if not options:
+        assert ragged_after * 3 < ragged_before, (ragged_before, ragged_after)
+
+
+def test_pep8_pads_only_at_anchors_of_the_standard_library_as_written(stdlib_sources):
+    """The same on code as its authors wrote it (a spread-out sample), where
+    hand-made spacing may also narrow at an anchor."""
+    faults = []
+    checked = 0
+    for path, text in stdlib_sources[::25]:
+        if ast_dump(text) is None:
+            continue
+        result = zorbel.align(text)
+        try:
+            found = check(text, result)
+        except (SyntaxError, ValueError, tokenize.TokenError):  # what tokenize refuses
+            continue
+        checked += 1
+        faults += [f"{path}: {f}" for f in found.gaps + found.imports + found.too_long]
+    assert checked > 50
+    assert not faults, faults[:10]
+
+
+@pytest.mark.parametrize(
+    "before, after, fault",
+    [
+        ("x = 1\n", "x   = 1\n", None),
+        ("d = {\n    'a': 1,\n}\n", "d = {\n    'a':   1,\n}\n", None),
+        ("f(a, b)\n", "f(a,   b)\n", None),
+        ("x = 1  # c\n", "x = 1    # c\n", None),
+        ("f(a=1)\n", "f(a =1)\n", "gaps"),  # a keyword argument
+        ("x = a + b\n", "x = a  + b\n", "gaps"),  # inside an expression
+        ("from a import b\n", "from a  import b\n", "imports"),
+        ("import a  # c\n", "import a    # c\n", None),
+        ("x = 1\n", "x" + " " * 90 + "= 1\n", "too_long"),
+    ],
+)
+def test_anchor_check_tells_anchor_padding_from_other_changes(before, after, fault):
+    faults = check(before, after)
+    found = [kind for kind in ("gaps", "imports", "too_long") if getattr(faults, kind)]
+    assert found == ([] if fault is None else [fault])
+
+
+def test_ragged_pairs_counts_neighbours_of_one_kind_at_different_columns():
+    assert ragged_pairs("x = 1\nyyy = 2\n") == 1
+    assert ragged_pairs("x   = 1\nyyy = 2\n") == 0
+    assert ragged_pairs("x = 1\n\nyyy = 2\n") == 0
+    assert ragged_pairs("d = {\n    'a': 1,\n    'bbb': 2,\n}\n") == 1
+    assert ragged_pairs("x = 1  # a\nyyy = 2  # b\n") == 2  # the `=` and the comment
+    assert changed_import_lines("import a  # c\nx = 1\n", "import a    # c\nx = 1\n") == 1

@@ -34,6 +34,8 @@ def read_case(path: Path):
             options["fences"] = True
         elif flag.startswith("style="):
             options["style"] = flag[len("style="):]
+        elif flag.startswith("line_length="):
+            options["line_length"] = int(flag[len("line_length="):])
         else:
             raise ValueError(f"{path.name}: unknown flag {flag!r}")
     return source, expected, options

@@ -25,6 +25,21 @@ def test_align(text, kwargs, expected):
     assert zorbel.align(text, **kwargs) == expected
 
 
+@pytest.mark.parametrize("align", [zorbel.align, _zorbel.align])
+@pytest.mark.parametrize("length, aligned", [(7, False), (8, True), (88, True)])
+def test_no_line_is_padded_past_line_length(align, length, aligned):
+    source = "x = 1\nyyyy = 2\n"
+    expected = "x    = 1\nyyyy = 2\n" if aligned else source
+    assert align(source, line_length=length) == expected
+
+
+@pytest.mark.parametrize("align", [zorbel.align, _zorbel.align])
+@pytest.mark.parametrize("length", [0, -1])
+def test_line_length_below_one_is_refused(align, length):
+    with pytest.raises(ValueError, match="line.length must be at least 1"):
+        align("x = 1\n", line_length=length)
+
+
 def test_align_is_keyword_only_and_documented():
     with pytest.raises(TypeError):
         zorbel.align(SOURCE, True)  # type: ignore[misc]

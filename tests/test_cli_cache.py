@@ -51,11 +51,14 @@ def test_a_file_that_does_not_change_is_not_parsed(tmp_path, calls):
     assert calls == {"align": 1, "parse": 0}
 
 
-def test_a_file_that_changes_is_parsed_before_and_after(tmp_path, calls):
+@pytest.mark.parametrize("verify, parses", [("tokens", 0), ("tree", 2)])
+def test_a_file_that_changes_is_parsed_before_and_after_only_for_the_tree(
+    tmp_path, calls, verify, parses
+):
     (tmp_path / "m.py").write_text(PROGRAM)
-    assert zorbel("--no-cache", "m.py") == 0
+    assert zorbel("--no-cache", "--verify", verify, "m.py") == 0
     assert (tmp_path / "m.py").read_text() == PROGRAM_ALIGNED
-    assert calls == {"align": 1, "parse": 2}
+    assert calls == {"align": 1, "parse": parses}
 
 
 def test_an_unparsable_file_that_aligning_leaves_alone_is_unchanged(tmp_path, calls, capsys):
@@ -104,6 +107,19 @@ def test_a_file_without_a_final_line_break_is_stable_with_fences(tmp_path, calls
         "#             fmt: off\na   = 1\nbbb = 2\n#             fmt: on\n")
     assert zorbel("--fences", "--check", "--no-cache", "f.py") == 0
     assert zorbel("--fences", "--check", "f.py") == 0
+
+
+def test_an_aligned_notebook_is_not_aligned_again(tmp_path, calls):
+    import json
+
+    cell = {"cell_type": "code", "execution_count": None, "metadata": {}, "outputs": [],
+            "source": SOURCE}
+    book = {"cells": [cell, cell], "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
+    (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
+    assert zorbel("n.ipynb") == 0
+    assert calls["align"] == 2  # a cell at a time
+    assert zorbel("--check", "n.ipynb") == 0
+    assert calls["align"] == 2
 
 
 def test_the_cache_is_keyed_by_content_not_by_name(tmp_path, calls):

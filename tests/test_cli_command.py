@@ -321,7 +321,7 @@ def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
 
 
 STYLE_SOURCE = "x = foo(a, b=1)\nyyy = foo(aa, b=22)\n"
-STYLE_PEP8 = "x   = foo(a,  b=1)\nyyy = foo(aa, b=22)\n"
+STYLE_PEP8 = "x   = foo(a, b=1)\nyyy = foo(aa, b=22)\n"
 STYLE_GRID = "x   = foo(a , b = 1 )\nyyy = foo(aa, b = 22)\n"
 
 
@@ -491,17 +491,41 @@ def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
     assert target.read_bytes() == data
 
 
-UNPARSABLE = "a = 1\nbb = 2\nprint 'hi'\n"
+# Neither Python's grammar nor its tokenizer reads it.
+UNPARSABLE = "a = 1\nbb = 2\nprint 'hi\n"
 
 
-def test_unparsable_file_is_reported_with_line_and_left_alone(tmp_path):
+@pytest.mark.parametrize(
+    "args, text, start, end",
+    [
+        # The reason and column are the interpreter's own, which differ between versions.
+        (["--verify", "tree"], UNPARSABLE, "error: cannot parse a.py:3:", ": print 'hi"),
+        ([], UNPARSABLE, "error: cannot parse a.py:3:", ": print 'hi"),
+        # The column is the interpreter's own, which differs between versions.
+        ([], "a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:", ": x = ("),
+        (["--verify", "tree"], "a = 1\nbb = 2\n\n    x = (\n", "error: cannot parse a.py:4:",
+         ": x = ("),
+    ],
+)
+def test_unparsable_file_is_reported_with_its_place_and_text_and_left_alone(
+    tmp_path, args, text, start, end
+):
     target = tmp_path / "a.py"
-    target.write_text(UNPARSABLE)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    target.write_text(text)
+    result = run_zorbel(*args, "a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
-    assert err.splitlines()[0].startswith("error: cannot parse a.py:3: ")
-    assert target.read_text() == UNPARSABLE
+    assert err.splitlines()[0].startswith(start) and err.splitlines()[0].endswith(end)
+    assert target.read_text() == text
+
+
+def test_code_with_python_tokens_is_aligned_even_where_the_grammar_rejects_it(tmp_path):
+    # The tokens stay the same, so the (broken) program stays the same; only
+    # --verify tree asks the interpreter's grammar too.
+    target = tmp_path / "a.py"
+    target.write_text("a = 1\nbb = 2\nprint 'hi'\n")
+    assert run_zorbel("a.py", cwd=tmp_path).returncode == 0
+    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi'\n"
 
 
 def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
@@ -509,7 +533,7 @@ def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
     target.write_text(UNPARSABLE)
     result = run_zorbel("--fast", "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
-    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi'\n"
+    assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi\n"
 
 
 @pytest.mark.parametrize("flags", [["--workers", "0"], ["--fence-style", "ruff"], ["--nope"]])
@@ -549,3 +573,64 @@ def test_python_dash_m_runs_the_same_command(tmp_path):
                         command=[sys.executable, "-m", "zorbel"])
     assert result.returncode == 1
     assert "would reformat a.py" in result.stderr.decode()
+
+
+def test_help_shows_the_fence_spellings_as_written_and_each_default_once():
+    import io
+    from contextlib import redirect_stdout
+
+    from zorbel.cli import build_parser
+
+    with redirect_stdout(io.StringIO()) as out:
+        with pytest.raises(SystemExit):
+            build_parser().parse_args(["--help"])
+    text = out.getvalue()
+    assert "'#             fmt: off'" in text and "'#             fmt: on'" in text
+    assert "'# fmt: off'" in text
+    assert "(default: False)" not in text and "(default: None)" not in text
+    assert "as the module does" not in text
+
+
+LENGTH_SOURCE = "x = 1\nyyyy = 2\n"
+LENGTH_ALIGNED = "x    = 1\nyyyy = 2\n"  # 8 columns wide
+
+
+@pytest.mark.parametrize(
+    "pyproject, flags, aligned",
+    [
+        ("", [], True),  # 88
+        ("[tool.zorbel]\nline-length = 7\n", [], False),
+        ("[tool.zorbel]\nline-length = 8\n", [], True),
+        ("[tool.zorbel]\nline-length = 100\n", ["--line-length", "7"], False),
+        ("[tool.zorbel]\nline-length = 7\n", ["--line-length=8"], True),
+        ("[tool.black]\nline-length = 7\n", [], False),
+        ("[tool.ruff]\nline-length = 7\n", [], False),
+        ("[tool.black]\nline-length = 8\n[tool.ruff]\nline-length = 7\n", [], True),
+        ("[tool.zorbel]\nline-length = 8\n[tool.black]\nline-length = 7\n", [], True),
+        ("[tool.zorbel]\nstyle = 'pep8'\n[tool.ruff]\nline-length = 7\n", [], False),
+    ],
+)
+def test_line_length_from_command_line_zorbel_black_or_ruff(tmp_path, pyproject, flags, aligned):
+    (tmp_path / "pyproject.toml").write_text(pyproject)
+    target = tmp_path / "m.py"
+    target.write_text(LENGTH_SOURCE)
+    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert target.read_text() == (LENGTH_ALIGNED if aligned else LENGTH_SOURCE)
+
+
+@pytest.mark.parametrize(
+    "pyproject, flags, message",
+    [
+        ("[tool.zorbel]\nline-length = 0\n", [], "line-length must be at least 1"),
+        ("[tool.zorbel]\nline-length = '88'\n", [], "line-length must be an int, not str"),
+        ("", ["--line-length", "0"], "line-length must be at least 1"),
+        ("", ["--line-length", "x"], "invalid int value"),
+    ],
+)
+def test_bad_line_length_is_a_usage_error(tmp_path, pyproject, flags, message):
+    (tmp_path / "pyproject.toml").write_text(pyproject)
+    (tmp_path / "m.py").write_text(LENGTH_SOURCE)
+    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    assert result.returncode == 2
+    assert message in result.stderr.decode()

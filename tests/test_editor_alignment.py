@@ -79,7 +79,7 @@ def _raise(*args, **kwargs):
         (SOURCE, _raise, "cannot align <document>: UnicodeDecodeError"),
         (SOURCE, lambda text, **kw: "x = 2\nlong_name = 22\n", "different program; first "
          "difference at line 1"),
-        (SOURCE, lambda text, **kw: "x = (\n", "does not parse"),
+        (SOURCE, lambda text, **kw: "x = (\n", "is a different program"),
         # A document that does not parse is reported as such first.
         ("x = (\n", _raise, "cannot parse <document>:1:"),
         ("x = (\n", lambda text, **kw: "x   = (\n", "cannot parse <document>:1:"),
@@ -95,3 +95,17 @@ def test_nothing_unsafe_is_handed_back(monkeypatch, text, fake_align, message):
 def test_a_document_with_nothing_to_align_comes_back_as_it_is_even_if_broken():
     broken = "def f(:\n    pass\n"
     assert align_document(broken, None, EditorSettings()) == broken
+
+
+@pytest.mark.parametrize("table, aligned", [("", True), ('verify = "tree"\n', False)])
+def test_the_editor_checks_as_the_command_checks(tmp_path, table, aligned):
+    # Python reads the tokens of `print 'hi'` but not its grammar: the token
+    # check aligns it; the tree, asked for in pyproject.toml, refuses it.
+    (tmp_path / "pyproject.toml").write_text("[tool.zorbel]\n" + table)
+    path = str(tmp_path / "m.py")
+    text = SOURCE + "print 'hi'\n"
+    if aligned:
+        assert align_document(text, path, EditorSettings()) == zorbel.align(text)
+    else:
+        with pytest.raises(FormatFailure, match="cannot parse .*m.py:3"):
+            align_document(text, path, EditorSettings())

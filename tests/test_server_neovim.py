@@ -79,6 +79,44 @@ vim.cmd("qa!")
 """
 
 
+# Neovim 0.10 or later: turn inlay hints on, wait for them, write the hints
+# the client received (LSP's own form) as JSON to ZORBEL_OUT.
+HINT_DRIVER = r"""
+local function fail(reason)
+  io.stderr:write("driver: " .. reason .. "\n")
+  vim.cmd("cquit 3")
+end
+local env = vim.env
+vim.cmd("edit " .. vim.fn.fnameescape(env.ZORBEL_FILE))
+local client_id = vim.lsp.start({
+  name = "zorbel", cmd = {env.ZORBEL_COMMAND, "server"}, root_dir = env.ZORBEL_ROOT,
+})
+if not client_id then fail("the client did not start") end
+local ready = vim.wait(60000, function()
+  local client = vim.lsp.get_client_by_id(client_id)
+  return client ~= nil and client.initialized
+end, 50)
+if not ready then fail("the server did not initialize") end
+vim.lsp.inlay_hint.enable(true, {bufnr = 0})
+local found = {}
+local shown = vim.wait(60000, function()
+  found = vim.lsp.inlay_hint.get({bufnr = 0})
+  return #found > 0
+end, 50)
+if not shown then fail("no inlay hints arrived") end
+local hints = {}
+for _, item in ipairs(found) do table.insert(hints, item.inlay_hint) end
+vim.fn.writefile({vim.json.encode(hints)}, env.ZORBEL_OUT)
+vim.cmd("qa!")
+"""
+
+
+def neovim_version(nvim):
+    first = subprocess.run([nvim, "--version"], capture_output=True, text=True,
+                           timeout=60).stdout.splitlines()[0]  # "NVIM v0.7.2"
+    return tuple(int(part) for part in first.split("v", 1)[1].split("-")[0].split(".")[:2])
+
+
 @pytest.fixture(scope="module")
 def nvim():
     result = subprocess.run(
@@ -90,13 +128,13 @@ def nvim():
     return result.stdout.strip().splitlines()[-1]
 
 
-def run_neovim(nvim, tmp_path, text, *, fences=False, selection=None):
+def run_neovim(nvim, tmp_path, text, *, fences=False, selection=None, driver_text=DRIVER):
     project = tmp_path / "project"
     project.mkdir()
     target = project / "module.py"
     target.write_text(text)
     driver = tmp_path / "driver.lua"
-    driver.write_text(DRIVER)
+    driver.write_text(driver_text)
     env = dict(os.environ)
     env.pop("PYTHONPATH", None)
     env.update(
@@ -105,6 +143,7 @@ def run_neovim(nvim, tmp_path, text, *, fences=False, selection=None):
         ZORBEL_FILE=str(target),
         ZORBEL_FENCES="1" if fences else "0",
         ZORBEL_RANGE=",".join(map(str, selection)) if selection else "",
+        ZORBEL_OUT=str(tmp_path / "hints.json"),
         # Keep Neovim's state, logs and swap files inside the test folder.
         HOME=str(tmp_path),
         XDG_CONFIG_HOME=str(tmp_path / "config"),
@@ -139,3 +178,20 @@ def test_neovim_formats_a_range_in_the_middle_of_a_group(nvim, tmp_path):
     written = run_neovim(nvim, tmp_path, SOURCE, selection=(3, 2, 3, 6))
     assert written == zorbel.align(SOURCE, line_ranges=[(3, 3)])
     assert written.splitlines()[5:] == ["alpha = 1", "b = 2"]
+
+
+def test_neovim_shows_the_alignment_as_inlay_hints(nvim, tmp_path):
+    version = neovim_version(nvim)
+    if version < (0, 10):
+        pytest.skip(f"Neovim {version[0]}.{version[1]} cannot show inlay hints "
+                    "(vim.lsp.inlay_hint comes with 0.10)")
+    import json
+
+    from lsp_client import apply_edits
+
+    written = run_neovim(nvim, tmp_path, SOURCE, driver_text=HINT_DRIVER)
+    assert written == SOURCE  # the file is untouched
+    hints = json.loads((tmp_path / "hints.json").read_text())
+    edits = [{"range": {"start": h["position"], "end": h["position"]}, "newText": h["label"]}
+             for h in hints]
+    assert apply_edits(SOURCE, edits) == zorbel.align(SOURCE, fences=False)

@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import inspect
+import json
 import subprocess
 import sys
 import textwrap
@@ -169,7 +170,7 @@ def test_fenced_output_inserts_lines_without_touching_the_rest(tmp_path):
     [
         ("x = 1\nlong_name = 22\ndef f(:\n    pass\n", 3),
         ("x = 1\nlong_name = 22\ny = (\n", 3),
-        ("x = 1\nlong_name = 22\nprint 'old'\n", 3),
+        ("x = 1\nlong_name = 22\nprint 'old\n", 3),
     ],
 )
 def test_a_document_that_does_not_parse_gets_a_message_and_no_edits(
@@ -398,6 +399,7 @@ def test_the_settings_change_when_the_editor_says_so(tmp_path):
         ({"zorbel": {"fences": "yes"}}, "zorbel.fences"),
         ({"zorbel": {"style": 3}}, "zorbel.style"),
         ({"zorbel.fences": 1}, "zorbel.fences"),
+        ({"zorbel": {"inlayHints": "yes"}}, "zorbel.inlayHints must be a bool"),
         ("fences", "object"),
     ],
 )
@@ -534,3 +536,30 @@ def test_stdio_flag_that_some_clients_add_is_accepted(tmp_path):
         assert client.close() == 0
     finally:
         client.kill()
+
+
+def test_initialize_is_answered_before_the_protocol_library_is_loaded(tmp_path):
+    # With pygls unimportable, the answer must still come out first.
+    script = textwrap.dedent(
+        """
+        import io, json, sys
+        sys.modules["pygls"] = None
+        from zorbel.server_start import serve
+        body = json.dumps({"jsonrpc": "2.0", "id": 7, "method": "initialize",
+                           "params": {"processId": None, "rootUri": None,
+                                      "capabilities": {}}}).encode()
+        out = io.BytesIO()
+        try:
+            serve(io.BytesIO(b"Content-Length: %d\\r\\n\\r\\n" % len(body) + body), out)
+        except ImportError:
+            pass
+        sys.stdout.buffer.write(out.getvalue())
+        """
+    )
+    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path,
+                            capture_output=True, timeout=60)
+    _, _, body = result.stdout.partition(b"\r\n\r\n")
+    answer = json.loads(body)
+    assert answer["id"] == 7
+    assert answer["result"]["capabilities"]["inlayHintProvider"] == {"resolveProvider": False}
+    assert answer["result"]["serverInfo"]["name"] == "zorbel"

@@ -3,6 +3,7 @@
 // emitter. A named style is a set of these values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -42,6 +43,21 @@ enum class Window : std::uint8_t {
     NormalisedColumns,  // the body's display columns with every gap at its unpadded width
 };
 
+// How lines are gathered into aligned blocks.
+enum class Grouping : std::uint8_t {
+    // Lines of the same indentation, the same token pattern and lengths
+    // within the window; every gap of the style's spacing may be padded.
+    Window,
+    // Runs of lines of one kind (assignment, annotation, key, row), split
+    // into sections where a key is an outlier or a line would pass the line
+    // length; only the anchors of the kind (and a trailing comment) are
+    // padded, and the rest of each line stays as written.
+    Sections,
+};
+
+// The line length that no padding may pass, when none is given.
+inline constexpr std::size_t kDefaultLineLength = 88;
+
 // How fence lines are spelled.
 enum class FenceSpelling : std::uint8_t {
     Module,  // `#             fmt: off` / `#             fmt: on`
@@ -61,6 +77,9 @@ struct Style {
     Widths widths = Widths::Bytes;
     Patterns patterns = Patterns::ByClass;
     Window window = Window::TrimmedBytes;
+    Grouping grouping = Grouping::Window;
+    // Under Grouping::Sections, the display columns no padded line may pass.
+    std::size_t line_length = kDefaultLineLength;
     // Lines that are not rebuilt as part of an aligned block (lone lines,
     // blank lines, `# fmt: off` regions) are copied byte for byte; otherwise
     // they lose their trailing white space.
@@ -98,14 +117,17 @@ inline Style grid_style(bool fences, FenceSpelling spelling = FenceSpelling::Mod
     return s;
 }
 
-// Alignment that keeps the source's spacing: padding goes only where a space
-// stands, widths are display columns, and nothing but aligned blocks changes.
+// Alignment of sections at anchors: the `=` of assignments, the type of an
+// annotation, the value of a key, the cells of a table row and trailing
+// comments line up across a run of lines of one kind; everything else stays
+// as written. Widths are display columns.
 inline Style pep8_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
     Style s;
     s.spacing = Spacing::Kept;
     s.widths = Widths::DisplayColumns;
     s.patterns = Patterns::ByShape;
     s.window = Window::NormalisedColumns;
+    s.grouping = Grouping::Sections;
     s.copy_unaligned_lines = true;
     s.fence_oneline_statements = false;
     s.fence_blocks = fences;

@@ -40,17 +40,21 @@ def align(
     style: str = "pep8",
     fence_style: str = "module",
     line_ranges: Optional[Sequence[Tuple[int, int]]] = None,
+    line_length: int = 88,
 ) -> str:
     """Return `text`, a piece of Python source, with its similar lines aligned.
 
-    Consecutive lines with the same indentation and the same shape (the same
-    sequence of names, literals and operators, such as a run of assignments
-    or dict entries) are padded so that their tokens line up in columns.
-
-    ``style="pep8"`` (the default) keeps the source's spacing: padding goes
-    only where a space already stands, ``,`` ``;`` ``:`` assignments and
-    inline comments are spaced as PEP 8 asks, and every line that is not
-    part of an aligned block is kept byte for byte.  ``style="grid"`` lays
+    ``style="pep8"`` (the default) aligns what belongs together, whole: a
+    run of consecutive lines of one kind and indentation (assignments,
+    annotations ``name: T``, dict entries and ``def`` parameters
+    ``key: value``, table rows, and trailing comments) is padded at its
+    anchors only: before the ``=``, after the annotation's or key's ``:``,
+    after a row's commas, before a trailing comment.  Imports, call
+    arguments and operators inside expressions are never padded, the rest
+    of each line stays as written, and lines that are not aligned are kept
+    byte for byte.  A run splits into sections where a key's width is an
+    outlier, and no line is padded past ``line_length`` display columns.
+    ``style="grid"`` lays
     each aligned line out token by token as
     ``_zorbel.PythonLineTokenizer.reformat_buffer`` does, repeated until a
     result repeats so that aligning the result again changes nothing; its
@@ -94,14 +98,14 @@ def align(
     wrong type: ``fences`` must be a bool, ``style`` and ``fence_style``
     strings, and ``line_ranges`` a list of pairs of integers (floats and
     strings are refused, not converted).  Raises ValueError for an unknown
-    style or fence style, for a range whose start is below 1 or above its
+    style or fence style, for a line length below 1, for a range whose start is below 1 or above its
     end or whose end is past 2**63 - 1, for bytes that cannot be decoded,
     and for text that cannot be encoded as UTF-8 (a lone surrogate); and
     UnicodeDecodeError when aligning would split a non-ASCII character that
     stands outside string literals and comments.
     """
     from zorbel.aligning import align_source
-    from zorbel.mode import FenceStyle, Mode, Style
+    from zorbel.mode import SETTINGS_BY_NAME, FenceStyle, Mode, Style
 
     text = _source_text(text)
     if not isinstance(fences, bool):
@@ -122,7 +126,12 @@ def align(
     try:
         return align_source(
             text,
-            mode=Mode(style=chosen, fences=fences, fence_style=spelling),
+            mode=Mode(
+                style=chosen,
+                fences=fences,
+                fence_style=spelling,
+                line_length=SETTINGS_BY_NAME["line_length"].convert(line_length),
+            ),
             line_ranges=line_ranges,
         )
     except TypeError:

@@ -58,4 +58,5 @@ def align_source(
         style=mode.style.value,
         fence_style=mode.fence_style.value,
         line_ranges=ranges,
+        line_length=mode.line_length,
     )

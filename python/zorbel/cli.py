@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import re
 import sys
 import signal
 from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
@@ -17,7 +18,7 @@ from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.escaping import printable, without_surrogates
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
-from zorbel.mode import MAX_LINE, SETTINGS, SETTINGS_BY_NAME, Mode
+from zorbel.mode import MAX_LINE, SETTINGS, SETTINGS_BY_NAME, Mode, TargetVersion, Verify
 from zorbel.processing import Options, Outcome, process_stdin
 from zorbel.workers import Runner
 
@@ -77,19 +78,34 @@ def _line_range(text: str) -> Tuple[int, int]:
     return first, last
 
 
+class _HelpFormatter(argparse.HelpFormatter):
+    """Help text as argparse wraps it, except that text in single quotes
+    keeps its spaces and stays on one line ('#             fmt: off')."""
+
+    # A short quoted text, not the stretch between two apostrophes.
+    _QUOTED = re.compile(r"'[^'\s](?:[^']{0,28}[^'\s])?'")
+
+    def _split_lines(self, text: str, width: int) -> List[str]:
+        kept = self._QUOTED.sub(lambda found: found.group().replace(" ", "\0"), text)
+        return [line.replace("\0", " ") for line in super()._split_lines(kept, width)]
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="zorbel",
+        formatter_class=_HelpFormatter,
         description=(
             "Line up Python code into columns. Files are rewritten in place; "
-            "directories are searched for *.py and *.pyi files; '-' reads "
+            "directories are searched for *.py, *.pyi and *.ipynb files; '-' reads "
             "standard input and writes standard output."
         ),
         epilog=(
             "Settings may also come from [tool.zorbel] in the nearest "
-            "pyproject.toml (style, fences, fence-style, exclude, extend-exclude, "
-            "force-exclude); command-line options win. Exit codes: 0 done, 1 --check "
-            "found files to change, 2 bad usage, 123 a file could not be aligned or "
+            "pyproject.toml (style, fences, fence-style, line-length, verify, target-version, "
+            "exclude, extend-exclude, force-exclude, and inlay-hints for zorbel server; "
+            "the target version also from requires-python, the line length also from "
+            "[tool.black] or [tool.ruff]); command-line options win. "
+            "Exit codes: 0 done, 1 --check found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
     )
@@ -113,17 +129,26 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--color",
         action=argparse.BooleanOptionalAction,
-        default=False,
+        default=None,  # None, not False: argparse would add "(default: False)"
         help="colour the output of --diff (default: no colour)",
     )
     for setting in SETTINGS:
-        if setting.name in ("exclude", "extend_exclude"):
+        if setting.name in ("exclude", "extend_exclude") or not setting.command_line:
             continue
         if setting.kind is bool:
             parser.add_argument(
                 "--" + setting.key,
                 dest=setting.name,
                 action=argparse.BooleanOptionalAction,
+                default=None,
+                help=setting.help,
+            )
+        elif setting.kind is int:
+            parser.add_argument(
+                "--" + setting.key,
+                dest=setting.name,
+                type=int,
+                metavar="N",
                 default=None,
                 help=setting.help,
             )
@@ -138,7 +163,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--fast",
         action=argparse.BooleanOptionalAction,
-        default=False,
+        default=None,
         help="skip the check that the result is the same program (default: --no-fast)",
     )
     for name in ("exclude", "extend_exclude"):
@@ -184,7 +209,8 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument("-q", "--quiet", action="store_true", help="report errors only")
     parser.add_argument(
         "-v", "--verbose", action="store_true",
-        help="also report unchanged files, the settings file and the cache folder",
+        help="also report unchanged files, the settings file, the cache folder and "
+        "the files the token check could not decide",
     )
     parser.add_argument("--version", action=_VersionAction)
     return parser
@@ -358,20 +384,23 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         # An option given on the command line wins over pyproject.toml.
         settings.update({
             setting.name: setting.convert(getattr(args, setting.name))
-            for setting in SETTINGS if getattr(args, setting.name) is not None
+            for setting in SETTINGS
+            if setting.command_line and getattr(args, setting.name) is not None
         })
         exclude_text = settings.get("exclude", DEFAULT_EXCLUDES)
         extend_text = settings.get("extend_exclude")
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
         layout = Mode.from_settings(settings)
+        target = settings.get("target_version") or TargetVersion.running()
     except (ConfigError, ValueError) as exc:
         report.error(str(exc))
         return EXIT_USAGE
 
     mode = "diff" if args.diff else "check" if args.check else "write"
     line_ranges = tuple(args.line_ranges) if args.line_ranges else None
-    options = Options(mode=mode, layout=layout, fast=args.fast, line_ranges=line_ranges)
+    options = Options(mode=mode, layout=layout, fast=bool(args.fast), line_ranges=line_ranges,
+                      verify=settings.get("verify", Verify.TOKENS), target=target)
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
@@ -414,6 +443,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     newly_aligned: List[bytes] = []
 
     counts = {"changed": 0, "unchanged": 0, "failed": len(found.errors)}
+    undecided = 0
     written: List[str] = []
     reported = set()
     runners: List[Runner] = []
@@ -451,6 +481,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         for outcome in outcomes():
             reported.add(id(outcome))
             counts[outcome.status] += 1
+            undecided += outcome.undecided
+            if outcome.check:
+                report.detail(f"{outcome.path}: {outcome.check}")
             if outcome.status == "failed":
                 report.error(outcome.message)
                 continue
@@ -471,6 +504,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                     report.note(f"note: {outcome.path} {outcome.note}")
             else:
                 report.detail(f"{outcome.path} already aligned")
+            if outcome.detail:
+                report.detail(f"{outcome.path}: {outcome.detail}")
     except (_Stopped, KeyboardInterrupt) as exc:
         code = exc.code if isinstance(exc, _Stopped) else EXIT_SIGINT
         try:
@@ -497,6 +532,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         if cache_path is not None and newly_aligned:
             cache.save(cache_path, known or frozenset(), newly_aligned)
 
+    if undecided:
+        report.detail(f"{_plural(undecided, 'checked by syntax tree')}: "
+                      "the token check could not decide")
     report.note(summary(counts, dry_run))
     if counts["failed"]:
         return EXIT_ERROR
@@ -506,15 +544,25 @@ def _main(argv: Optional[Sequence[str]]) -> int:
 
 
 def _serve(argv: Sequence[str]) -> int:
-    """`zorbel server`: the language server, from the optional `server` extra."""
-    try:
-        from zorbel.server import main as serve
-    except ImportError as exc:
-        sys.stderr.write(
-            f"error: zorbel server needs pygls and lsprotocol ({exc}); "
-            "install them with: pip install 'zorbel[server]'\n"
-        )
-        return EXIT_USAGE
+    """`zorbel server`: the language server, from the optional `server` extra.
+
+    The server answers `initialize` before it loads the protocol library, so
+    the library is only looked for here, not imported."""
+    from importlib.util import find_spec
+
+    for name in ("pygls", "lsprotocol"):
+        try:
+            found = find_spec(name) is not None
+        except (ImportError, ValueError):  # ValueError: a module set to None
+            found = False
+        if not found:
+            sys.stderr.write(
+                f"error: zorbel server needs pygls and lsprotocol (no module named {name!r}); "
+                "install them with: pip install 'zorbel[server]'\n"
+            )
+            return EXIT_USAGE
+    from zorbel.server_start import main as serve
+
     return serve(argv)
 
 

@@ -1,7 +1,9 @@
 """Settings from the `[tool.zorbel]` table of the nearest pyproject.toml.
 
 The search starts at the folder that holds all the given paths and walks up;
-the first pyproject.toml with a `[tool.zorbel]` table wins.
+the first pyproject.toml with a `[tool.zorbel]` table, or a line length for
+Black or ruff, wins. Without `line-length` in `[tool.zorbel]`, the line
+length is that of `[tool.black]`, else of `[tool.ruff]`.
 """
 from __future__ import annotations
 
@@ -14,7 +16,7 @@ if sys.version_info >= (3, 11):
 else:
     import tomli as tomllib
 
-from zorbel.mode import SETTINGS_BY_KEY
+from zorbel.mode import SETTINGS_BY_KEY, TargetVersion
 
 
 class ConfigError(Exception):
@@ -38,7 +40,8 @@ def common_base(paths: Iterable[str]) -> str:
 
 
 def find_pyproject(start: str) -> Optional[str]:
-    """The nearest pyproject.toml at or above `start` with a [tool.zorbel] table."""
+    """The nearest pyproject.toml at or above `start` with a [tool.zorbel]
+    table or a line-length in [tool.black] or [tool.ruff]."""
     folder = os.path.abspath(start)
     while True:
         candidate = os.path.join(folder, "pyproject.toml")
@@ -70,7 +73,22 @@ def _has_zorbel_table(path: str) -> bool:
         return False
     tool = _load(path).get("tool", {})
     # A `tool` that is not a table is reported by read_config.
-    return not isinstance(tool, dict) or "zorbel" in tool
+    return not isinstance(tool, dict) or "zorbel" in tool or _formatter_line_length(tool) is not None
+
+
+# The tables whose line-length zorbel follows when its own table gives none.
+FORMATTER_TABLES = ("black", "ruff")
+
+
+def _formatter_line_length(tool: Dict[str, Any]) -> Optional[int]:
+    """Black's line length, else ruff's; None when neither sets a usable one."""
+    for name in FORMATTER_TABLES:
+        table = tool.get(name)
+        if isinstance(table, dict):
+            value = table.get("line-length")
+            if isinstance(value, int) and not isinstance(value, bool) and value >= 1:
+                return value
+    return None
 
 
 def _zorbel_table(path: str) -> Dict[str, Any]:
@@ -86,7 +104,8 @@ def _zorbel_table(path: str) -> Dict[str, Any]:
 
 
 def read_config(path: str) -> Dict[str, Any]:
-    """The validated [tool.zorbel] settings of `path`, keyed by option name."""
+    """The validated [tool.zorbel] settings of `path`, keyed by option name;
+    the target version comes from `requires-python` when the table has none."""
     table = _zorbel_table(path)
     settings: Dict[str, Any] = {}
     for key, value in table.items():
@@ -98,4 +117,32 @@ def read_config(path: str) -> Dict[str, Any]:
             settings[setting.name] = setting.convert(value)
         except ValueError as exc:
             raise ConfigError(f"{path}: [tool.zorbel] {exc}") from None
+    if "target_version" not in settings:
+        target = target_from_requires_python(path)
+        if target is not None:
+            settings["target_version"] = target
+    if "line_length" not in settings:
+        length = _formatter_line_length(_load(path).get("tool", {}))
+        if length is not None:
+            settings["line_length"] = length
     return settings
+
+
+def target_from_requires_python(path: str) -> Optional[TargetVersion]:
+    """The oldest version from py38 to py313 that `requires-python` in the
+    `[project]` table of `path` allows, as ruff takes it; None when the key
+    is missing or allows none of them."""
+    project = _load(path).get("project", {})
+    spec = project.get("requires-python") if isinstance(project, dict) else None
+    if not isinstance(spec, str):
+        return None
+    from packaging.specifiers import InvalidSpecifier, SpecifierSet
+
+    try:
+        allowed = SpecifierSet(spec)
+    except InvalidSpecifier:
+        raise ConfigError(f"{path}: requires-python is not a version specifier: {spec!r}")
+    for version in TargetVersion:
+        if any(allowed.contains(f"3.{version.minor}{patch}") for patch in ("", ".99")):
+            return version
+    return None

@@ -1,6 +1,6 @@
 """Finding the files to align.
 
-Directories are walked for `*.py` and `*.pyi` files in a stable (sorted)
+Directories are walked for `*.py`, `*.pyi` and `*.ipynb` files in a stable (sorted)
 order.  A folder or file is skipped when the exclude pattern matches its
 path relative to the directory given on the command line, written with
 forward slashes, a leading "/" and, for folders, a trailing "/" (as Black
@@ -30,7 +30,7 @@ DEFAULT_EXCLUDES = (
     r"|node_modules|site-packages|[^/]*\.egg-info)/$"
 )
 
-SOURCE_SUFFIXES = (".py", ".pyi")
+SOURCE_SUFFIXES = (".py", ".pyi", ".ipynb")
 
 # What marks a project's root, looking upwards from the paths given.
 ROOT_MARKERS = (".git", ".hg", "pyproject.toml")

@@ -14,7 +14,7 @@ MAX_LINE = 2**63 - 1
 class Style(str, Enum):
     """How an aligned block is laid out."""
 
-    PEP8 = "pep8"  # keeps the source's spacing, pads only where a space stands
+    PEP8 = "pep8"  # aligns sections at anchors (=, annotation, key, row, comment)
     GRID = "grid"  # every token a column, re-spaced by the module's rules
 
 
@@ -63,6 +63,40 @@ def checked_line_ranges(
     return checked
 
 
+class Verify(str, Enum):
+    """How a changed file is proven the same program."""
+
+    TOKENS = "tokens"  # Python's tokens compared in the core; the tree when undecided
+    TREE = "tree"  # the tokens, and the syntax trees as well
+
+
+class TargetVersion(str, Enum):
+    """The Python version whose lexical rules the token check follows."""
+
+    PY38 = "py38"
+    PY39 = "py39"
+    PY310 = "py310"
+    PY311 = "py311"
+    PY312 = "py312"
+    PY313 = "py313"
+
+    @property
+    def minor(self) -> int:
+        return int(self.value[3:])
+
+    @classmethod
+    def running(cls) -> "TargetVersion":
+        """The running interpreter's version, within py38..py313."""
+        import sys
+
+        return cls(f"py3{min(max(sys.version_info[1], 8), 13)}")
+
+
+# The line length no padding passes when neither zorbel's settings nor
+# Black's or ruff's give one.
+DEFAULT_LINE_LENGTH = 88
+
+
 @dataclass(frozen=True)
 class Mode:
     """The settings that decide the output text."""
@@ -70,6 +104,7 @@ class Mode:
     style: Style = Style.PEP8
     fences: bool = False
     fence_style: FenceStyle = FenceStyle.MODULE
+    line_length: int = DEFAULT_LINE_LENGTH
 
     @classmethod
     def from_settings(cls, settings: Mapping[str, Any]) -> "Mode":
@@ -88,6 +123,8 @@ class Setting:
     kind: type  # bool, str or an Enum
     help: str
     default: Any = None
+    # False for a setting of the editor server only (no command-line option)
+    command_line: bool = True
 
     @property
     def choices(self) -> Optional[Tuple[str, ...]]:
@@ -104,6 +141,12 @@ class Setting:
             return self.kind(value)
         if self.kind is bool and not isinstance(value, bool):
             raise ValueError(f"{self.key} must be a bool, not {type(value).__name__}")
+        if self.kind is int:
+            if isinstance(value, bool) or not isinstance(value, int):
+                raise ValueError(f"{self.key} must be an int, not {type(value).__name__}")
+            if value < 1:
+                raise ValueError(f"{self.key} must be at least 1")
+            return value
         if self.kind is str and not isinstance(value, str):
             raise ValueError(f"{self.key} must be a str, not {type(value).__name__}")
         return value
@@ -114,8 +157,10 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         "style",
         Style,
-        "'pep8' (default) keeps the source's spacing and pads only where a space "
-        "stands; 'grid' re-spaces every token of an aligned line as the module does",
+        "'pep8' (default) aligns runs of assignments, annotations, dict keys, "
+        "table rows and trailing comments at their anchors and leaves the rest "
+        "as written; 'grid' gives every token of an aligned line a column of its "
+        "own and spaces the line anew",
         Style.PEP8,
     ),
     Setting(
@@ -129,10 +174,34 @@ SETTINGS: Tuple[Setting, ...] = (
         "fence_style",
         "fence-style",
         FenceStyle,
-        "'module' (default): fence lines '#             fmt: off' / 'on', which ruff "
-        "and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
+        "'module' (default): fence lines '#             fmt: off' / "
+        "'#             fmt: on', which ruff and Black 25.12 or later honour; 'black': '# fmt: off' followed by "
         "'# zorbel: aligned', and '# fmt: on', which every Black from 24 on and ruff honour",
         FenceStyle.MODULE,
+    ),
+    Setting(
+        "verify",
+        "verify",
+        Verify,
+        "how a changed file is proven the same program: 'tokens' (default) compares "
+        "Python's tokens, and the syntax trees when the tokens cannot decide; 'tree' "
+        "compares the syntax trees as well",
+        Verify.TOKENS,
+    ),
+    Setting(
+        "target_version",
+        "target-version",
+        TargetVersion,
+        "the Python version whose lexical rules the check follows (py38 to py313; "
+        "f-strings as in PEP 701 from py312); default: from requires-python in "
+        "pyproject.toml, else the running interpreter's",
+    ),
+    Setting(
+        "line_length",
+        "line-length",
+        int,
+        "no line is padded past this many columns (default: line-length of "
+        "[tool.black] or [tool.ruff] in pyproject.toml, else 88)",
     ),
     Setting(
         "exclude",
@@ -154,6 +223,14 @@ SETTINGS: Tuple[Setting, ...] = (
         "apply the excludes and .gitignore files to files named on the command "
         "line (and to --stdin-filename) too",
         False,
+    ),
+    Setting(
+        "inlay_hints",
+        "inlay-hints",
+        bool,
+        "zorbel server: show the alignment in the editor as inlay hints, without "
+        "changing the file (default: on where the editor can show them)",
+        command_line=False,
     ),
 )
 

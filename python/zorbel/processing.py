@@ -7,11 +7,11 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import FrozenSet, Optional, Tuple
+from typing import FrozenSet, Optional, Tuple, Union
 
-from zorbel import aligning, cache, safety
+from zorbel import aligning, cache, notebook, safety
 from zorbel.diffing import unified_diff
-from zorbel.mode import Mode
+from zorbel.mode import Mode, TargetVersion, Verify
 from zorbel.source_io import (
     SourceError,
     decode_source,
@@ -29,6 +29,8 @@ class Options:
     mode: str  # "write", "check" or "diff"
     layout: Mode = Mode()
     fast: bool = False
+    verify: Verify = Verify.TOKENS
+    target: TargetVersion = TargetVersion.running()
     # (start, end) line numbers, 1-based and inclusive: align only there.
     line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
 
@@ -41,10 +43,15 @@ class Outcome:
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
     note: str = ""  # how a changed file was written, when not as usual
+    detail: str = ""  # what was left as it is and why, for --verbose
     # The content hash of the file as it now is on disk, when it is known
     # aligned (unchanged, or changed and written); None otherwise.
     aligned_digest: Optional[bytes] = None
     cached: bool = False  # known aligned from the cache, not aligned again
+    # How a changed file was checked, when not by its tokens alone as usual
+    # (for -v), and whether the token check could not decide.
+    check: str = ""
+    undecided: bool = False
 
 
 class AlignError(Exception):
@@ -76,16 +83,31 @@ def align_text(text: str, options: Options) -> str:
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
 
 
-def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str, bytes]:
+@dataclass
+class Aligned:
+    """A source file's decoded text, its aligned text and new bytes, and how
+    the result was checked (see Outcome.check)."""
+
+    text: str
+    result: str
+    new_data: bytes
+    check: str = ""
+    undecided: bool = False
+
+
+def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     """Decode, align and encode the bytes of a source file.
 
-    Returns the decoded text, the aligned text and the new bytes.  Unless
-    `options.fast`, new bytes that differ from the old ones must parse to
-    the syntax tree of the old ones, both read by Python itself (coding
-    cookie, byte order mark and line endings applied as the interpreter
-    applies them); bytes that do not change are neither parsed nor checked.
-    Sources longer than the tree-check limit are compared token by token
-    instead, which takes little memory.
+    Unless `options.fast`, new bytes that differ from the old ones must be
+    the same program: the core compares the tokens of both texts under the
+    lexical rules of `options.target`.  When that check cannot decide, and
+    always with `options.verify` TREE, the new bytes must also parse to the
+    syntax tree of the old ones, both read by Python itself (coding cookie,
+    byte order mark and line endings applied as the interpreter applies
+    them); sources longer than the tree-check limit are compared by Python's
+    token streams instead, which takes little memory.  When this interpreter
+    is older than the target and cannot parse the source, the token check
+    alone decides.  Bytes that do not change are not checked.
 
     Raises SourceError for bytes that do not decode or a result that does
     not encode, safety.ParseError for a source that does not parse,
@@ -94,52 +116,101 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Tuple[str, str,
     """
     source = decode_source(data)
     result = align_text(source.text, options)
-    new_data = encode_source(result, source)
-    if options.fast or new_data == data:
-        return source.text, result, new_data
-    if len(source.text) > tree_check_limit():
-        safety.check_same_tokens(source.text, result)
-        return source.text, result, new_data
-    tree = safety.parse(data, filename)
+    aligned = Aligned(source.text, result, encode_source(result, source))
+    if options.fast or aligned.new_data == data:
+        return aligned
+
+    def tree_check() -> None:
+        if len(source.text) > tree_check_limit():
+            safety.check_same_tokens(source.text, result)
+            return
+        tree = safety.parse(data, filename)
+        try:
+            safety.check_equivalent(tree, aligned.new_data, filename)
+        except RecursionError:
+            raise AlignError(
+                "too deeply nested to check that the result is the same program "
+                "(--fast skips the check)"
+            ) from None
+
+    aligned.check, aligned.undecided = safety.verify_result(
+        source.text, result, options.target.value, options.verify is Verify.TREE, tree_check
+    )
+    return aligned
+
+
+# A file's new bytes, its diff (diff mode), why parts of it were left as they
+# are, and how it was checked (see Outcome.check and Outcome.undecided).
+_Found = Tuple[bytes, str, str, str, bool]
+
+
+def _aligned_source(
+    path: str, data: bytes, options: Options, label: str
+) -> Union[Outcome, _Found]:
+    """What a Python file becomes (see _Found; no note), or the failure."""
     try:
-        safety.check_equivalent(tree, new_data, filename)
-    except RecursionError:
-        raise AlignError(
-            "too deeply nested to check that the result is the same program "
-            "(--fast skips the check)"
-        ) from None
-    return source.text, result, new_data
+        aligned = align_bytes(data, label, options)
+    except safety.ParseError as exc:
+        return Outcome(path, "failed", f"cannot parse {exc.where(label)}")
+    except safety.EquivalenceError as exc:
+        return Outcome(path, "failed", _not_same_program(label, exc))
+    except (SourceError, AlignError) as exc:
+        return Outcome(path, "failed", f"cannot format {label}: {exc}")
+    diff = unified_diff(aligned.text, aligned.result, label) if options.mode == "diff" else ""
+    return aligned.new_data, diff, "", aligned.check, aligned.undecided
+
+
+def _not_same_program(label: str, exc: safety.EquivalenceError) -> str:
+    where = f"line {exc.source_line}"
+    if exc.result_line != exc.source_line:
+        where += f" (line {exc.result_line} of the aligned code)"
+    return (f"cannot format {label}: {exc.detail}; first difference at {where}; "
+            "nothing written")
+
+
+def _aligned_notebook(
+    path: str, data: bytes, options: Options, label: str
+) -> Union[Outcome, _Found]:
+    """A notebook's new bytes, its diff by cell in diff mode and why parts
+    of it were left as they are; or the failure."""
+    if options.line_ranges is not None:
+        return Outcome(path, "failed",
+                       f"cannot format {label}: --line-ranges does not apply to notebooks")
+    try:
+        aligned = notebook.align_notebook(
+            data, lambda text: align_text(text, options), check=not options.fast)
+    except notebook.NotebookError as exc:
+        return Outcome(path, "failed", f"cannot format {label}: {exc}")
+    except notebook.CellFailure as exc:
+        cell = f"{label}:cell {exc.cell}"
+        if isinstance(exc.error, safety.EquivalenceError):
+            return Outcome(path, "failed", _not_same_program(cell, exc.error))
+        return Outcome(path, "failed", f"cannot format {cell}: {exc.error}")
+    diff = ""
+    if options.mode == "diff":
+        diff = "".join(unified_diff(old, new, f"{label}:cell {number}")
+                       for number, old, new in aligned.cells)
+    return aligned.data, diff, "; ".join(aligned.notes), "", False
 
 
 def _process(
     path: str, data: bytes, options: Options, stamp: Optional[FileStamp] = None,
     known_digest: Optional[bytes] = None, label: Optional[str] = None,
 ) -> Outcome:
-    """`label` names the code in messages and diffs (default: `path`)."""
+    """`label` names the code in messages and diffs (default: `path`); a
+    label ending in .ipynb is a notebook."""
     label = label or path
-    try:
-        text, result, new_data = align_bytes(data, label, options)
-    except safety.ParseError as exc:
-        return Outcome(path, "failed", f"cannot parse {label}:{exc.line}: {exc.message}")
-    except safety.EquivalenceError as exc:
-        where = f"line {exc.source_line}"
-        if exc.result_line != exc.source_line:
-            where += f" (line {exc.result_line} of the aligned code)"
-        return Outcome(
-            path,
-            "failed",
-            f"cannot format {label}: {exc.detail}; first difference at {where}; "
-            "nothing written",
-        )
-    except (SourceError, AlignError) as exc:
-        return Outcome(path, "failed", f"cannot format {label}: {exc}")
-
+    found = _aligned(path, data, options, label)
+    if isinstance(found, Outcome):
+        return found
+    new_data, diff, note, check, undecided = found
     changed = new_data != data
-    outcome = Outcome(path, "changed" if changed else "unchanged")
+    outcome = Outcome(path, "changed" if changed else "unchanged", detail=note,
+                      check=check, undecided=undecided)
     if not changed and _record_digests:
         outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
-    if options.mode == "diff" and changed:
-        outcome.diff = unified_diff(text, result, label)
+    if changed:
+        outcome.diff = diff
     if options.mode == "write":
         if path == "-":
             outcome.output = new_data
@@ -148,19 +219,23 @@ def _process(
                 outcome.note = write_file(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
-            if _record_digests and _unchanged_by_a_second_run(result, options):
+            if _record_digests and _unchanged_by_a_second_run(path, new_data, options, label):
                 outcome.aligned_digest = cache.digest(new_data)
     return outcome
 
 
-def _unchanged_by_a_second_run(result: str, options: Options) -> bool:
-    """Whether aligning `result` again leaves it as it is: only such a
+def _aligned(path: str, data: bytes, options: Options, label: str) -> Union[Outcome, _Found]:
+    """What aligning the bytes of a notebook or a source file gives."""
+    return (_aligned_notebook if notebook.is_notebook(label) else _aligned_source)(
+        path, data, options, label)
+
+
+def _unchanged_by_a_second_run(path: str, new_data: bytes, options: Options, label: str) -> bool:
+    """Whether aligning `new_data` again leaves it as it is: only such a
     result may be remembered as aligned, or the cache would hide a file
     that the next run changes."""
-    try:
-        return align_text(result, options) == result
-    except AlignError:
-        return False
+    again = _aligned(path, new_data, options, label)
+    return not isinstance(again, Outcome) and again[0] == new_data
 
 
 # Content hashes known aligned under the current settings, set in each

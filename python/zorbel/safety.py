@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import ast
 import io
+import sys
 import operator
 import tokenize
 import warnings
@@ -15,12 +16,23 @@ from typing import Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 
 class ParseError(Exception):
-    """The source does not parse; `line` is 1-based."""
+    """The source does not parse; `line` and `column` are 1-based, `text`
+    is the line's text (when known)."""
 
-    def __init__(self, line: int, message: str) -> None:
+    def __init__(
+        self, line: int, message: str, column: Optional[int] = None, text: Optional[str] = None
+    ) -> None:
         super().__init__(f"{line}: {message}")
         self.line = line
         self.message = message
+        self.column = column
+        self.text = text
+
+    def where(self, label: str) -> str:
+        """`label:line:column: message: text`, as a message names the place."""
+        place = f"{label}:{self.line}" + (f":{self.column}" if self.column else "")
+        text = (self.text or "").strip()
+        return f"{place}: {self.message}" + (f": {text}" if text else "")
 
 
 class EquivalenceError(Exception):
@@ -31,6 +43,59 @@ class EquivalenceError(Exception):
         self.source_line = source_line
         self.result_line = result_line
         self.detail = detail
+
+
+def check_tokens(source: str, result: str, target: str) -> Optional[str]:
+    """Prove `result` the same program as `source` from their tokens.
+
+    Returns None when the tokens prove it, and the reason when the check
+    cannot decide (a text its tokenizer cannot read); raises
+    EquivalenceError when the result is another program or loses a
+    comment.  `target` ("py38" to "py313") chooses the lexical rules.
+    """
+    import _zorbel
+
+    verdict, line_a, line_b, detail = _zorbel.verify_tokens(
+        source, result, target_version=target
+    )
+    if verdict == "same":
+        return None
+    if verdict == "different":
+        if "comment" in detail:
+            raise EquivalenceError(line_a, line_b, f"the aligned code changes comments: {detail}")
+        raise EquivalenceError(line_a, line_b, "the aligned code is a different program")
+    return detail
+
+
+def interpreter_is_older(target: str) -> bool:
+    """Whether the target version is newer than the running interpreter."""
+    return int(target[3:]) > sys.version_info[1]
+
+
+def verify_result(
+    source: str, result: str, target: str, also_tree: bool, tree_check: Callable[[], None]
+) -> Tuple[str, bool]:
+    """The safety net: the token check, then `tree_check` when the tokens
+    cannot decide or `also_tree` asks for it.
+
+    When the tokens prove the result and this interpreter, older than
+    `target`, cannot parse the source, the tokens alone decide.  Returns a
+    note on how the result was checked ("" when by its tokens as usual) and
+    whether the token check could not decide; raises EquivalenceError, or
+    ParseError when nothing can decide.
+    """
+    undecided = check_tokens(source, result, target)
+    if undecided is None and not also_tree:
+        return "", False
+    try:
+        tree_check()
+    except ParseError:
+        if undecided is None and interpreter_is_older(target):
+            return f"this interpreter cannot parse code for {target}: checked by its tokens alone", False
+        raise
+    if undecided is None:
+        return "", False
+    return f"the token check could not decide ({undecided}); checked by syntax tree", True
 
 
 def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
@@ -45,7 +110,10 @@ def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
             warnings.simplefilter("ignore")
             return ast.parse(source, filename=filename)
     except SyntaxError as exc:
-        raise ParseError(exc.lineno or 1, exc.msg or "invalid syntax") from exc
+        text = exc.text.decode("utf-8", "replace") if isinstance(exc.text, bytes) else exc.text
+        raise ParseError(
+            exc.lineno or 1, exc.msg or "invalid syntax", exc.offset or None, text
+        ) from exc
     except (ValueError, MemoryError, RecursionError) as exc:
         # NUL bytes, or nesting too deep for the parser.
         raise ParseError(1, str(exc) or type(exc).__name__) from exc

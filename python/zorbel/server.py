@@ -1,7 +1,8 @@
 """`zorbel server`: a language server over standard input and output.
 
-It offers document formatting (align the whole document) and range
-formatting (align the groups that touch the selection).  Each answer is the
+It offers document formatting (align the whole document), range
+formatting (align the groups that touch the selection) and inlay hints (the
+alignment shown as virtual spaces, the file untouched: `zorbel.hints`).  Each answer is the
 smallest set of whole-line edits; a document that cannot be aligned safely
 gets an empty list of edits and a message to the editor.  Nothing raised
 while aligning reaches the protocol as an error.
@@ -12,8 +13,12 @@ too (nothing is read from disk), and any request after shutdown with
 InvalidRequest.
 
 Settings: the nearest pyproject.toml of the document, with the editor's
-``zorbel.style`` and ``zorbel.fences`` (initialization options, or later
-``workspace/didChangeConfiguration``) on top.
+``zorbel.style``, ``zorbel.fences`` and ``zorbel.inlayHints``
+(initialization options, or later ``workspace/didChangeConfiguration``) on
+top.  Inlay hints are on by default when the editor says it can show them.
+
+This module loads the protocol library, which takes a while: the command
+answers ``initialize`` first (`zorbel.server_start`) and imports it after.
 
 Documents are synchronised whole (every change sends the full text), so the
 text aligned is always exactly the editor's.
@@ -22,7 +27,6 @@ from __future__ import annotations
 
 import logging
 import os
-import sys
 from typing import Any, Dict, List, NamedTuple, Optional, Sequence, Tuple
 from urllib.parse import unquote
 
@@ -38,10 +42,20 @@ from pygls.uris import to_fs_path
 from pygls.workspace import TextDocument
 
 from zorbel import __version__
-from zorbel.editor import EditorSettings, FormatFailure, align_document, parse_editor_settings
+from zorbel.editor import (
+    EditorSettings,
+    FormatFailure,
+    align_document,
+    document_settings,
+    parse_editor_settings,
+)
+from zorbel.hints import inlay_hints
+from zorbel.mode import Mode
 from zorbel.text_edits import LineEdit, line_edits, split_lines
 
 NAME = "zorbel"
+# Code cells of a notebook that an editor sends as documents of their own.
+NOTEBOOK_CELL_SCHEMES = ("vscode-notebook-cell:",)
 
 
 class _BadRequest(NamedTuple):
@@ -99,6 +113,9 @@ class ZorbelServer(LanguageServer):
         )
         self.editor_settings = EditorSettings()
         self.shut_down = False
+        # What the client said it can do, at initialize.
+        self.client_shows_hints = False
+        self.client_refreshes_hints = False
 
     def tell(self, message: str, kind: types.MessageType = types.MessageType.Error) -> None:
         """Show `message` in the editor; never raises."""
@@ -197,6 +214,7 @@ def _format(
             server.editor_settings,
             line_range,
             folder=_workspace_folder(server),
+            notebook_cell=uri.startswith(NOTEBOOK_CELL_SCHEMES),
         )
         return _text_edits(document, text, line_edits(text, result))
     except FormatFailure as exc:
@@ -206,11 +224,63 @@ def _format(
     return []
 
 
+def _inlay_hints(
+    server: ZorbelServer, uri: str, shown: types.Range
+) -> Optional[List[types.InlayHint]]:
+    document = _open_document(server, uri)
+    try:
+        settings = document_settings(
+            _document_path(document), server.editor_settings, _workspace_folder(server)
+        )
+        if not settings.get("inlay_hints", server.client_shows_hints) or (
+                document.uri.lower().endswith(".ipynb")):  # a notebook's JSON
+            return []
+        text = document.source
+        found = inlay_hints(text, Mode.from_settings(settings), shown.start.line, shown.end.line)
+    except Exception:
+        # Hints are asked for as the user types, so a document that cannot
+        # be aligned now gets none, without a message each time.
+        return []
+    lines = document.lines
+    units = document.position_codec.client_num_units
+    return [
+        types.InlayHint(
+            position=types.Position(line=hint.line, character=units(lines[hint.line][:hint.column])),
+            label=" " * hint.spaces,
+            padding_left=False,
+            padding_right=False,
+        )
+        for hint in found
+    ]
+
+
+def _refresh_hints(server: ZorbelServer) -> None:
+    """Ask the editor for the hints again (settings changed)."""
+    if server.client_refreshes_hints:
+        try:
+            server.workspace_inlay_hint_refresh(None)
+        except Exception:  # pragma: no cover - the connection is gone
+            logging.getLogger(__name__).exception("cannot ask for a refresh")
+
+
+def _capability(capabilities: Any, *path: str) -> Any:
+    for name in path:
+        capabilities = getattr(capabilities, name, None)
+        if capabilities is None:
+            return None
+    return capabilities
+
+
 def build_server() -> ZorbelServer:
     server = ZorbelServer()
 
     @server.feature(types.INITIALIZE)
     def initialize(ls: ZorbelServer, params: types.InitializeParams) -> None:
+        capabilities = params.capabilities
+        ls.client_shows_hints = _capability(capabilities, "text_document", "inlay_hint") is not None
+        ls.client_refreshes_hints = bool(
+            _capability(capabilities, "workspace", "inlay_hint", "refresh_support")
+        )
         try:
             ls.take_settings(params.initialization_options)
         except Exception as exc:
@@ -231,6 +301,7 @@ def build_server() -> ZorbelServer:
                 key == "zorbel" or str(key).startswith("zorbel.") for key in settings
             ):
                 ls.take_settings(settings)
+                _refresh_hints(ls)
         except Exception as exc:
             ls.tell(f"zorbel: ignored the settings: {exc}")
 
@@ -246,26 +317,10 @@ def build_server() -> ZorbelServer:
     ) -> List[types.TextEdit]:
         return _format(ls, params.text_document.uri, params.range)
 
+    @server.feature(types.TEXT_DOCUMENT_INLAY_HINT)
+    def inlay_hint(
+        ls: ZorbelServer, params: types.InlayHintParams
+    ) -> Optional[List[types.InlayHint]]:
+        return _inlay_hints(ls, params.text_document.uri, params.range)
+
     return server
-
-
-def main(argv: Sequence[str] = ()) -> int:
-    """Serve over standard input and output until the editor says exit."""
-    if argv and argv[0] in ("-h", "--help"):
-        sys.stdout.write(
-            "usage: zorbel server [--stdio]\n\n"
-            "Serve the Language Server Protocol over standard input and output:\n"
-            "document formatting and range formatting with zorbel.\n"
-        )
-        return 0
-    argv = [arg for arg in argv if arg != "--stdio"]  # stdio is the only transport
-    if argv:
-        sys.stderr.write(f"zorbel server: unexpected argument {argv[0]!r}\n")
-        return 2
-    if sys.stdin is None or sys.stdout is None:
-        sys.stderr.write("zorbel server: standard input and output must be open\n")
-        return 2
-    server = build_server()
-    server.start_io()
-    # As the protocol asks: 0 after a shutdown request, 1 for an exit without one.
-    return 0 if server.shut_down else 1

@@ -47,6 +47,10 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     if (marker == lexical::FmtMarker::Off) in_fmt_off_ = true;
     if (marker == lexical::FmtMarker::On) in_fmt_off_ = false;
 
+    if (style_.grouping == Grouping::Sections && verbatim && m.brackets.depth == 0 &&
+        !s.begins_in_string) {
+        head_ = lexical::StatementHead::Other;
+    }
     if (verbatim) {
         close_group();
         out_.line(without_final_cr(line), {}, ending);
@@ -80,6 +84,10 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
         return;
     }
 
+    if (style_.grouping == Grouping::Sections) {
+        add_to_block(m);
+        return;
+    }
     if (!group_.empty() && !joins_group(group_.front(), m)) {
         close_group(m.tokenized ? m.first : tokens_.size());
         m.first = 0;
@@ -159,6 +167,13 @@ layout::BlockLine LineGrouper::block_line(const Member& m) const {
 void LineGrouper::close_group(std::size_t keep) {
     const std::size_t n = group_.size();
     if (n == 0) return;
+    if (style_.grouping == Grouping::Sections) {
+        close_sections();
+        tokens_.erase_front(keep);
+        anchors_.clear();
+        group_.clear();
+        return;
+    }
 
     bool untouched = selection_ != nullptr && !selection_->every_line();
     for (std::size_t k = 0; untouched && k < n; ++k) untouched = kept(group_[k].number);

@@ -13,6 +13,8 @@
 #include "layout/block_emitter.hpp"
 #include "layout/line_sink.hpp"
 #include "layout/statement_fences.hpp"
+#include "layout/anchor_cells.hpp"
+#include "lexical/line_anchors.hpp"
 #include "lexical/open_brackets.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/token_buffer.hpp"
@@ -71,6 +73,11 @@ private:
         bool measured = false;
         std::size_t normalised = 0;
         lexical::BracketContext brackets;  // open where the line begins (kept spacing only)
+        // Under Grouping::Sections: its kind and anchors, the latter
+        // anchors_[anchor_first, anchor_first + anchor_count).
+        lexical::LineAnchors anchors;
+        std::size_t anchor_first = 0;
+        std::size_t anchor_count = 0;
     };
 
     // Whether the selection leaves line `number` (or a group without a
@@ -92,6 +99,21 @@ private:
     void close_group(std::size_t keep);
     void close_group() { close_group(tokens_.size()); }
 
+    // Grouping::Sections: the open group is a block of complete code lines
+    // of one indentation; a line that cannot join it is written as it is.
+    void add_to_block(Member& m);
+    // Splits the block into runs and sections and writes it.
+    void close_sections();
+    // Aligns lines [s, e) of the block at their anchors (a section, before
+    // the line-length rule splits it), recording each line's columns.
+    void align_section(std::size_t s, std::size_t e);
+    // Aligns the trailing comments of lines [s, e) of the block.
+    void align_comments(std::size_t s, std::size_t e);
+    // Whether a section on lines [s, e) of the block, padded or not, may be
+    // written aligned; a padded one is reported to the fences.
+    bool may_write(std::size_t s, std::size_t e, bool padded);
+    layout::AnchoredLine anchored(const Member& m) const;
+
     layout::LineSink& out_;
     const Style style_;
     const bool track_brackets_;
@@ -110,6 +132,22 @@ private:
     layout::BlockScratch scratch_;
     std::vector<std::uint8_t> measure_space_;
     std::vector<std::uint8_t> measure_paddable_;
+
+    // Grouping::Sections: the statement that holds lines inside brackets,
+    // and the block's anchors, cell widths and chosen columns.
+    lexical::StatementHead head_ = lexical::StatementHead::Other;
+    std::vector<std::uint32_t> anchors_;
+    struct Cells {
+        std::size_t first = 0;       // widths_[first, first + anchor_count + 1)
+        std::size_t columns = layout::kWritten;  // columns_[columns, ...) when aligned
+        std::size_t comment_at = layout::kWritten;
+        std::size_t indent = 0;      // display width of the indentation
+        std::size_t comment = 0;     // display width of the trailing comment
+        std::size_t code = 0;        // display width of the code as it will be written
+    };
+    std::vector<Cells> cells_;
+    std::vector<std::size_t> widths_;
+    std::vector<std::size_t> columns_;
 };
 
 // The debug trace line of input line `number`, flushed.

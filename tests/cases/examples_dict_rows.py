@@ -6,7 +6,7 @@ COLORS = {
 }
 # output
 COLORS = {
-    "red":       (255, 0,   0),
-    "green":     (0,   255, 0),
-    "dark_blue": (0,   0,   139),
+    "red":       (255, 0, 0),
+    "green":     (0, 255, 0),
+    "dark_blue": (0, 0, 139),
 }

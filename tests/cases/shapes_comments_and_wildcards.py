@@ -16,5 +16,5 @@ CONFIG = {
 }
 a   = 1   # first
 bbb = 22  # other text
-x = None
-yy = 2
+x   = None
+yy  = 2

@@ -18,7 +18,7 @@ class Client:
     @functools.lru_cache(maxsize=None)
     def fetch(
         self,
-        path:      str   = "/",
+        path:      str = "/",
         timeout_s: float = 1.5,
     ):
     #             fmt: on
@@ -29,7 +29,7 @@ def copy(source_path, target):
     #             fmt: off
     with (
         open(source_path, "r") as src,  # read
-        open(target,      "w") as dst,  # write
+        open(target, "w") as dst,       # write
     ):
     #             fmt: on
         dst.write(src.read())

@@ -20,7 +20,7 @@ class Limits:
 
     def scaled(self, factor):
         #             fmt: off
-        width     = self.width     * factor
+        width     = self.width * factor
         max_depth = self.max_depth * factor
         #             fmt: on
         return width, max_depth

@@ -1,0 +1,239 @@
+"""Jupyter notebooks (nbformat 4): their code cells aligned, their JSON
+written back byte for byte but for the sources that changed.
+
+A notebook is written back only when re-serialising it unchanged gives its
+bytes exactly (the same indentation, key order, ``ensure_ascii`` choice and
+final line break); otherwise it is left as it is and the reason is given.
+
+A code cell is aligned like a file of its own and checked like one: the
+aligned cell must be the same program.  IPython's own syntax is kept out of
+the aligner: a line magic (``%time f()``), a shell line (``!ls``), a help
+line (``obj?``, ``?obj``) or an assignment from one (``files = !ls``) is
+replaced by a comment while the cell is aligned, and put back as it was; a
+cell magic (``%%bash``, a cell in another language) leaves the whole cell
+as it is, and so does a cell that does not parse even with those lines
+replaced.
+"""
+from __future__ import annotations
+
+import io
+import json
+import re
+import tokenize
+from dataclasses import dataclass, field
+from typing import Any, Callable, Dict, List, Optional, Tuple
+
+from zorbel import safety
+from zorbel.text_edits import split_lines
+
+SUFFIX = ".ipynb"
+
+# A line IPython rewrites: magic, shell or help, alone or assigned from.
+_IPYTHON_LINE = re.compile(
+    r"^[ \t]*(?:[%!?]|[\w.,\[\]() \t*]+=[ \t]*[%!])|\?[ \t]*$"
+)
+_MARKER = "# zorbel: ipython line {}"
+# Jupyter keeps a source as a list of lines ended by "\n" only.
+_JUPYTER_LINE = re.compile(r"[^\n]*\n|[^\n]+\Z")
+
+
+class NotebookError(Exception):
+    """The notebook cannot be aligned (its JSON cannot be read)."""
+
+
+class CellFailure(Exception):
+    """A cell's aligned code is not the same program; `cell` is 1-based."""
+
+    def __init__(self, cell: int, error: Exception) -> None:
+        super().__init__(str(error))
+        self.cell = cell
+        self.error = error
+
+
+@dataclass
+class AlignedNotebook:
+    data: bytes  # the new bytes (the old ones when nothing changed)
+    # (cell number, 1-based among all cells; old source; new source) of each
+    # changed code cell
+    cells: List[Tuple[int, str, str]] = field(default_factory=list)
+    # why the notebook or a cell was left as it is, for -v
+    notes: List[str] = field(default_factory=list)
+
+
+def is_notebook(path: str) -> bool:
+    return path.lower().endswith(SUFFIX)
+
+
+def _source_text(source: Any) -> Optional[str]:
+    if isinstance(source, str):
+        return source
+    if isinstance(source, list) and all(isinstance(piece, str) for piece in source):
+        return "".join(source)
+    return None
+
+
+def _as_source(text: str, like: Any) -> Any:
+    """`text` in the shape of the cell's old source: one string or lines."""
+    return text if isinstance(like, str) else _JUPYTER_LINE.findall(text)
+
+
+def _serialise(notebook: Any, data: bytes) -> Optional[Callable[[Any], bytes]]:
+    """A function that writes a notebook as `data` was written, found by
+    writing the unchanged `notebook` back: None when no way gives `data`."""
+    text = data.decode("utf-8")
+    newline = "\r\n" if "\r\n" in text else "\n"
+    lines = text.split(newline)
+    indent: Any = None
+    if len(lines) > 1:
+        second = lines[1]
+        indent = second[: len(second) - len(second.lstrip(" \t"))] or None
+    separators = (",", ": ") if indent is not None else (", ", ": ")
+    final = newline if text.endswith(newline) else ""
+    for ensure_ascii in (False, True):
+        def write(value: Any, ensure_ascii: bool = ensure_ascii) -> bytes:
+            out = json.dumps(value, indent=indent, ensure_ascii=ensure_ascii,
+                             separators=separators)
+            if newline != "\n":
+                out = out.replace("\n", newline)
+            return (out + final).encode("utf-8")
+
+        if write(notebook) == data:
+            return write
+    return None
+
+
+def _hide_ipython(text: str) -> Optional[Tuple[str, List[str]]]:
+    """The cell with each IPython line replaced by a numbered comment, and
+    the lines replaced; None for a cell that does not parse even so (leave
+    it as it is)."""
+    lines = split_lines(text)
+    hidden: List[str] = []
+    for index, line in enumerate(lines):
+        body = line.rstrip("\r\n")
+        if _IPYTHON_LINE.search(body) and not body.lstrip().startswith("#"):
+            ending = line[len(body):]
+            indent = body[: len(body) - len(body.lstrip(" \t"))]
+            lines[index] = indent + _MARKER.format(len(hidden)) + ending
+            hidden.append(body)
+    if not hidden:
+        return None
+    replaced = "".join(lines)
+    try:
+        safety.parse(replaced)
+        # Each marker must be a comment of its own, not text in a string.
+        comments = [token.string for token in
+                    tokenize.generate_tokens(io.StringIO(replaced).readline)
+                    if token.type == tokenize.COMMENT]
+    except (safety.ParseError, tokenize.TokenError, SyntaxError):
+        return None
+    markers = [comment for comment in comments if comment.startswith(_MARKER.format(""))]
+    if markers != [_MARKER.format(number) for number in range(len(hidden))]:
+        return None
+    return replaced, hidden
+
+
+def _show_ipython(text: str, hidden: List[str]) -> Optional[str]:
+    """The aligned cell with its IPython lines back; None if the aligner
+    moved a marker."""
+    lines = split_lines(text)
+    found = 0
+    for index, line in enumerate(lines):
+        body = line.rstrip("\r\n")
+        if body.strip() == _MARKER.format(found) and found < len(hidden):
+            lines[index] = hidden[found] + line[len(body):]
+            found += 1
+    return "".join(lines) if found == len(hidden) else None
+
+
+def align_cell(text: str, align: Callable[[str], str], check: bool = True) -> Tuple[str, str]:
+    """A code cell aligned with `align`, and "" or why it was left as it is.
+
+    Raises safety.EquivalenceError for a result that is another program
+    (unless not `check`), and what `align` raises.
+    """
+    hidden: List[str] = []
+    code = text
+    if text.lstrip().startswith("%%"):
+        return text, f"a cell magic ({split_lines(text.lstrip())[0].strip()})"
+    try:
+        tree = safety.parse(text)
+    except safety.ParseError as exc:
+        found = _hide_ipython(text)
+        if found is None:
+            return text, f"does not parse as Python (line {exc.line}: {exc.message})"
+        code, hidden = found
+        tree = safety.parse(code)
+    result = align(code)
+    if result == code:
+        return text, ""
+    if check:
+        safety.check_equivalent(tree, result, "<cell>")
+    if hidden:
+        shown = _show_ipython(result, hidden)
+        if shown is None:
+            return text, "its IPython lines could not be kept in place"
+        result = shown
+    return result, ""
+
+
+def _language(notebook: Dict[str, Any]) -> Optional[str]:
+    metadata = notebook.get("metadata")
+    if not isinstance(metadata, dict):
+        return None
+    for key in ("language_info", "kernelspec"):
+        info = metadata.get(key)
+        if isinstance(info, dict):
+            name = info.get("name" if key == "language_info" else "language")
+            if isinstance(name, str):
+                return name
+    return None
+
+
+def align_notebook(data: bytes, align: Callable[[str], str], check: bool = True) -> AlignedNotebook:
+    """The notebook of `data` with its code cells aligned by `align`.
+
+    Raises NotebookError for bytes that are not a notebook's JSON, and
+    CellFailure for a cell whose aligned code is another program or that
+    `align` cannot take.
+    """
+    try:
+        notebook = json.loads(data.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError) as exc:
+        raise NotebookError(f"not a notebook (invalid JSON: {exc})") from None
+    if not isinstance(notebook, dict) or not isinstance(notebook.get("cells"), list):
+        raise NotebookError("not a notebook (no list of cells)")
+    outcome = AlignedNotebook(data)
+    if notebook.get("nbformat") != 4:
+        outcome.notes.append(f"left as it is: nbformat {notebook.get('nbformat')}, not 4")
+        return outcome
+    language = _language(notebook)
+    if language is not None and language.lower() != "python":
+        outcome.notes.append(f"left as it is: its language is {language}, not Python")
+        return outcome
+    for number, cell in enumerate(notebook["cells"], 1):
+        if not isinstance(cell, dict) or cell.get("cell_type") != "code":
+            continue
+        old = _source_text(cell.get("source"))
+        if old is None:
+            continue
+        try:
+            new, why = align_cell(old, align, check)
+        except Exception as exc:
+            raise CellFailure(number, exc) from exc
+        if why:
+            outcome.notes.append(f"cell {number} left as it is: {why}")
+        if new != old:
+            outcome.cells.append((number, old, new))
+            cell["source"] = _as_source(new, cell["source"])
+    if not outcome.cells:
+        return outcome
+    write = _serialise(json.loads(data.decode("utf-8")), data)
+    if write is None:
+        outcome.notes.append(
+            "left as it is: writing its JSON back unchanged does not give its bytes "
+            "(indentation, escapes or number spelling of its own), and zorbel never "
+            "reformats a notebook's JSON")
+        outcome.cells = []
+        return outcome
+    outcome.data = write(notebook)
+    return outcome

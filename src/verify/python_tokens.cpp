@@ -1,0 +1,481 @@
+// Python's tokenizer for the equivalence check (see python_tokens.hpp).
+#include "python_tokens.hpp"
+
+#include <utility>
+
+namespace zorbel::verify {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_name_char(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           u == '_' || u >= 0x80;
+}
+
+bool is_name_start(char c) { return is_name_char(c) && !is_digit(c); }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `word` is a string prefix: r, u, b, f, br, rb, fr, rf in any case.
+bool is_string_prefix(std::string_view word, bool& raw, bool& fstring) {
+    raw = fstring = false;
+    if (word.size() > 2) return false;
+    bool bytes = false, unicode = false;
+    for (char c : word) {
+        switch (lower(c)) {
+            case 'r': if (raw) return false; raw = true; break;
+            case 'b': if (bytes) return false; bytes = true; break;
+            case 'u': if (unicode) return false; unicode = true; break;
+            case 'f': if (fstring) return false; fstring = true; break;
+            default: return false;
+        }
+    }
+    if (unicode && word.size() > 1) return false;
+    return !(bytes && fstring);
+}
+
+// Whether every replacement field of an f-string read as one STRING token
+// (before 3.12) is closed: a field that runs past the string's end means the
+// text was written for newer rules, under which the tokens would differ.
+bool fields_closed(std::string_view body) {
+    int open = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (open > 0 && (c == '\'' || c == '"')) {
+            // A string inside a field, perhaps triple-quoted.
+            const std::string_view quote =
+                body.substr(i, 3) == std::string(3, c) ? body.substr(i, 3) : body.substr(i, 1);
+            const std::size_t close = body.find(quote, i + quote.size());
+            if (close == std::string_view::npos) return false;
+            i = close + quote.size() - 1;
+        } else if (c == '{') {
+            if (open == 0 && i + 1 < body.size() && body[i + 1] == '{') {
+                ++i;
+            } else {
+                ++open;
+            }
+        } else if (c == '}') {
+            if (open > 0) --open;
+        }
+    }
+    return open == 0;
+}
+
+// The operators of Python 3.8-3.13, longest first.
+constexpr std::string_view kThreeCharOps[] = {"**=", "//=", ">>=", "<<=", "..."};
+constexpr std::string_view kTwoCharOps[] = {"!=", "%=", "&=", "**", "*=", "+=", "-=",
+                                            "->", "//", "/=", ":=", "<<", "<=", "==",
+                                            ">=", ">>", "@=", "^=", "|="};
+constexpr std::string_view kOneCharOps = "%&()*+,-./:;<=>@[]^{|}~";
+
+}  // namespace
+
+std::string_view kind_name(Kind kind) {
+    switch (kind) {
+        case Kind::Name: return "NAME";
+        case Kind::Number: return "NUMBER";
+        case Kind::String: return "STRING";
+        case Kind::Op: return "OP";
+        case Kind::Comment: return "COMMENT";
+        case Kind::Newline: return "NEWLINE";
+        case Kind::Nl: return "NL";
+        case Kind::Indent: return "INDENT";
+        case Kind::Dedent: return "DEDENT";
+        case Kind::FstringStart: return "FSTRING_START";
+        case Kind::FstringMiddle: return "FSTRING_MIDDLE";
+        case Kind::FstringEnd: return "FSTRING_END";
+        case Kind::EndMarker: return "ENDMARKER";
+    }
+    return "?";
+}
+
+TokenStream::TokenStream(std::string_view text, PythonVersion version)
+    : text_(text), version_(version) {}
+
+bool TokenStream::next(Token& token) {
+    while (next_pending_ == pending_.size()) {
+        pending_.clear();
+        next_pending_ = 0;
+        if (done_ || failed()) return false;
+        if (!fill()) return false;
+    }
+    token = pending_[next_pending_++];
+    return true;
+}
+
+bool TokenStream::fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return false;
+}
+
+void TokenStream::push(Kind kind, std::size_t begin, std::size_t end, std::size_t line) {
+    pending_.push_back(Token{kind, text_.substr(begin, end - begin), line});
+}
+
+std::size_t TokenStream::line_ending(std::size_t at) const {
+    if (at >= text_.size()) return 0;
+    if (text_[at] == '\n') return 1;
+    if (text_[at] == '\r') return at + 1 < text_.size() && text_[at + 1] == '\n' ? 2 : 1;
+    return 0;
+}
+
+bool TokenStream::fill() {
+    const Where where = frames_.back().where;
+    if (where == Where::FstringText || where == Where::FormatSpec) return fstring_text();
+    if (at_line_start_ && !line_start()) return false;
+    return code_token();
+}
+
+// Indentation of a line that starts a logical line: INDENT or DEDENTs.
+bool TokenStream::line_start() {
+    at_line_start_ = false;
+    // The column with tabs to the next multiple of 8, and with tabs as one
+    // column: Python refuses indentation on which the two disagree.
+    int column = 0, alt_column = 0;
+    std::size_t i = pos_;
+    for (; i < text_.size(); ++i) {
+        const char c = text_[i];
+        if (c == ' ') {
+            ++column;
+            ++alt_column;
+        } else if (c == '\t') {
+            column = (column / 8 + 1) * 8;
+            ++alt_column;
+        } else if (c == '\f') {
+            column = alt_column = 0;
+        } else {
+            break;
+        }
+    }
+    if (i >= text_.size() || text_[i] == '#' || line_ending(i) != 0) return true;  // blank
+    const char* inconsistent = "inconsistent use of tabs and spaces in indentation";
+    if (column > indents_.back()) {
+        if (alt_column <= alt_indents_.back()) return fail(inconsistent);
+        indents_.push_back(column);
+        alt_indents_.push_back(alt_column);
+        push(Kind::Indent, pos_, i, line_);
+    } else {
+        while (column < indents_.back()) {
+            indents_.pop_back();
+            alt_indents_.pop_back();
+            push(Kind::Dedent, i, i, line_);
+        }
+        if (column != indents_.back()) {
+            return fail("unindent does not match any outer indentation level");
+        }
+        if (alt_column != alt_indents_.back()) return fail(inconsistent);
+    }
+    pos_ = i;
+    return true;
+}
+
+bool TokenStream::code_token() {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\f')) {
+        ++pos_;
+    }
+    if (pos_ >= text_.size()) return at_end_of_text();
+    const char c = text_[pos_];
+    if (c == '#') {
+        std::size_t end = pos_;
+        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+        push(Kind::Comment, pos_, end, line_);
+        pos_ = end;
+        return true;
+    }
+    if (const std::size_t n = line_ending(pos_)) {
+        push(depth_ > 0 || !line_has_tokens_ ? Kind::Nl : Kind::Newline, pos_, pos_ + n, line_);
+        pos_ += n;
+        ++line_;
+        if (depth_ == 0) {
+            at_line_start_ = true;
+            line_has_tokens_ = false;
+        }
+        return true;
+    }
+    if (c == '\\') {
+        const std::size_t n = line_ending(pos_ + 1);
+        if (n == 0) return fail("unexpected character after line continuation character");
+        pos_ += 1 + n;
+        ++line_;
+        if (pos_ >= text_.size()) return fail("unexpected EOF after line continuation");
+        return true;
+    }
+    line_has_tokens_ = true;
+    if (is_name_start(c)) return name_or_string();
+    if (is_digit(c) || (c == '.' && is_digit(at(pos_ + 1)))) return number();
+    if (c == '\'' || c == '"') {
+        return string_body(pos_, pos_, false, false);
+    }
+    return operator_token();
+}
+
+bool TokenStream::at_end_of_text() {
+    if (frames_.size() > 1) return fail("unterminated f-string");
+    if (depth_ > 0) return fail("unexpected EOF in multi-line statement");
+    const std::size_t end = text_.size();
+    if (line_has_tokens_) {
+        push(Kind::Newline, end, end, line_);
+        line_has_tokens_ = false;
+        ++line_;
+    } else if (end > 0 && line_ending(end - 1) == 0) {
+        push(Kind::Nl, end, end, line_);  // a last line without an ending
+        ++line_;
+    }
+    for (std::size_t level = 1; level < indents_.size(); ++level) push(Kind::Dedent, end, end, line_);
+    indents_.resize(1);
+    alt_indents_.resize(1);
+    push(Kind::EndMarker, end, end, line_);
+    done_ = true;
+    return true;
+}
+
+bool TokenStream::name_or_string() {
+    std::size_t end = pos_;
+    while (end < text_.size() && is_name_char(text_[end])) ++end;
+    const char after = at(end);
+    bool raw = false, fstring = false;
+    if ((after == '\'' || after == '"') &&
+        is_string_prefix(text_.substr(pos_, end - pos_), raw, fstring)) {
+        if (fstring && version_.minor >= 12) return fstring_start(pos_, end, raw);
+        return string_body(pos_, end, raw, fstring);
+    }
+    push(Kind::Name, pos_, end, line_);
+    pos_ = end;
+    return true;
+}
+
+bool TokenStream::number() {
+    std::size_t i = pos_;
+    auto digits = [&](auto accept) {
+        // One or more accepted digits, single underscores between them.
+        if (!accept(at(i))) return false;
+        ++i;
+        while (accept(at(i)) || (at(i) == '_' && accept(at(i + 1)))) i += at(i) == '_' ? 2 : 1;
+        return true;
+    };
+    auto decimal = [](char c) { return is_digit(c); };
+    const char radix = lower(at(i + 1));
+    if (at(i) == '0' && (radix == 'x' || radix == 'o' || radix == 'b')) {
+        i += 2;
+        if (at(i) == '_') ++i;
+        const bool any = digits([radix](char c) {
+            if (radix == 'x') {
+                return is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'f');
+            }
+            return c >= '0' && c <= (radix == 'o' ? '7' : '1');
+        });
+        if (!any) return fail("invalid number literal");
+    } else {
+        const bool whole = digits(decimal);
+        bool is_float = false;
+        if (at(i) == '.') {
+            ++i;
+            is_float = true;
+            const bool fraction = digits(decimal);
+            if (!whole && !fraction) return fail("invalid number literal");
+        }
+        if (lower(at(i)) == 'e') {
+            const std::size_t sign = (at(i + 1) == '+' || at(i + 1) == '-') ? 1 : 0;
+            if (is_digit(at(i + 1 + sign))) {
+                i += 1 + sign;
+                digits(decimal);
+                is_float = true;
+            }
+        }
+        (void)is_float;
+        if (lower(at(i)) == 'j') ++i;
+    }
+    push(Kind::Number, pos_, i, line_);
+    pos_ = i;
+    return true;
+}
+
+bool TokenStream::operator_token() {
+    Frame& frame = frames_.back();
+    const std::string_view rest = text_.substr(pos_, 3);
+    std::size_t length = 0;
+    for (std::string_view op : kThreeCharOps) {
+        if (rest == op) length = 3;
+    }
+    if (length == 0 && rest.size() >= 2) {
+        for (std::string_view op : kTwoCharOps) {
+            if (rest.substr(0, 2) == op) length = 2;
+        }
+    }
+    const char c = text_[pos_];
+    const bool in_field = frame.where == Where::FstringField;
+    if (in_field && frame.brackets == 0 && c == ':') length = 1;  // a format spec follows
+    if (length == 0) {
+        if (kOneCharOps.find(c) != std::string_view::npos ||
+            (c == '!' && version_.minor >= 12)) {
+            length = 1;
+        } else {
+            return fail(std::string("invalid character '") + c + "'");
+        }
+    }
+    push(Kind::Op, pos_, pos_ + length, line_);
+    pos_ += length;
+    if (length != 1) return true;
+    if (c == '(' || c == '[' || c == '{') {
+        ++depth_;
+        if (in_field) ++frame.brackets;
+    } else if (c == ')' || c == ']' || c == '}') {
+        if (in_field && frame.brackets == 0) {
+            if (c != '}') return fail(std::string("f-string: unmatched '") + c + "'");
+            --depth_;
+            frames_.pop_back();  // the field is closed
+            return true;
+        }
+        if (depth_ == 0) return fail(std::string("unmatched '") + c + "'");
+        --depth_;
+        if (in_field) --frame.brackets;
+    } else if (c == ':' && in_field && frame.brackets == 0) {
+        Frame spec = frame;
+        spec.where = Where::FormatSpec;
+        spec.brackets = 0;
+        frames_.push_back(spec);
+    }
+    return true;
+}
+
+bool TokenStream::string_body(std::size_t begin, std::size_t quote_at, bool raw, bool fstring) {
+    (void)raw;  // a backslash keeps the next character in raw strings too
+    const char quote = text_[quote_at];
+    const bool triple = at(quote_at + 1) == quote && at(quote_at + 2) == quote;
+    const std::size_t start_line = line_;
+    std::size_t i = quote_at + (triple ? 3 : 1);
+    const std::size_t body = i;
+    std::size_t body_end = 0;
+    for (;;) {
+        if (i >= text_.size()) {
+            return fail(triple ? "unterminated triple-quoted string literal"
+                               : "unterminated string literal");
+        }
+        const char c = text_[i];
+        if (c == '\\') {
+            ++i;
+            if (const std::size_t n = line_ending(i)) {
+                i += n;
+                ++line_;
+            } else if (i < text_.size()) {
+                ++i;
+            }
+            continue;
+        }
+        if (c == quote && (!triple || (at(i + 1) == quote && at(i + 2) == quote))) {
+            body_end = i;
+            i += triple ? 3 : 1;
+            break;
+        }
+        if (const std::size_t n = line_ending(i)) {
+            if (!triple) return fail("unterminated string literal");
+            i += n;
+            ++line_;
+            continue;
+        }
+        ++i;
+    }
+    if (fstring && !fields_closed(text_.substr(body, body_end - body))) {
+        return fail("an f-string field that the target's rules do not close");
+    }
+    push(Kind::String, begin, i, start_line);
+    pos_ = i;
+    return true;
+}
+
+bool TokenStream::fstring_start(std::size_t begin, std::size_t quote_at, bool raw) {
+    const char quote = text_[quote_at];
+    const bool triple = at(quote_at + 1) == quote && at(quote_at + 2) == quote;
+    const std::size_t end = quote_at + (triple ? 3 : 1);
+    push(Kind::FstringStart, begin, end, line_);
+    pos_ = end;
+    frames_.push_back(Frame{Where::FstringText, quote, triple, raw, 0});
+    return true;
+}
+
+// The literal text of an f-string or of a format spec, up to a replacement
+// field, the end of the spec or the closing quote.
+bool TokenStream::fstring_text() {
+    const Frame frame = frames_.back();
+    const bool spec = frame.where == Where::FormatSpec;
+    const std::size_t begin = pos_;
+    const std::size_t start_line = line_;
+    std::size_t i = pos_;
+    auto middle = [&] {
+        if (i > begin) push(Kind::FstringMiddle, begin, i, start_line);
+        pos_ = i;
+    };
+    for (;;) {
+        if (i >= text_.size()) return fail("unterminated f-string");
+        const char c = text_[i];
+        if (c == frame.quote &&
+            (!frame.triple || (at(i + 1) == frame.quote && at(i + 2) == frame.quote))) {
+            if (spec) return fail("f-string: expecting '}'");
+            middle();
+            const std::size_t end = i + (frame.triple ? 3 : 1);
+            push(Kind::FstringEnd, i, end, line_);
+            pos_ = end;
+            frames_.pop_back();
+            return true;
+        }
+        if (const std::size_t n = line_ending(i)) {
+            if (!frame.triple) return fail("unterminated f-string");
+            i += n;
+            ++line_;
+            continue;
+        }
+        if (c == '\\') {
+            const char next = at(i + 1);
+            if (next == '{' || next == '}') {
+                ++i;
+            } else if (!frame.raw && next == 'N' && at(i + 2) == '{') {
+                i += 3;
+                while (i < text_.size() && text_[i] != '}' && text_[i] != frame.quote &&
+                       line_ending(i) == 0) {
+                    ++i;
+                }
+                if (at(i) == '}') ++i;
+            } else {
+                ++i;
+                if (const std::size_t n = line_ending(i)) {
+                    i += n;
+                    ++line_;
+                } else if (i < text_.size()) {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c == '{') {
+            if (!spec && at(i + 1) == '{') {
+                i += 2;
+                continue;
+            }
+            middle();
+            push(Kind::Op, i, i + 1, line_);
+            pos_ = i + 1;
+            ++depth_;
+            frames_.push_back(Frame{Where::FstringField, frame.quote, frame.triple, frame.raw, 0});
+            return true;
+        }
+        if (c == '}') {
+            if (spec) {
+                middle();
+                frames_.pop_back();  // the field below closes at this '}'
+                return true;
+            }
+            if (at(i + 1) == '}') {
+                i += 2;
+                continue;
+            }
+            return fail("f-string: single '}' is not allowed");
+        }
+        ++i;
+    }
+}
+
+}  // namespace zorbel::verify

@@ -1,0 +1,238 @@
+"""Jupyter notebooks: code cells aligned, IPython lines kept, the JSON
+written back byte for byte but for the sources that changed."""
+from __future__ import annotations
+
+import json
+
+import pytest
+
+import zorbel
+from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
+from zorbel.notebook import _serialise, align_cell, align_notebook
+
+
+def aligner(text):
+    return zorbel.align(text)
+
+
+def code_cell(source, count=None):
+    return {"cell_type": "code", "execution_count": count, "metadata": {},
+            "outputs": [], "source": source}
+
+
+def notebook(*cells, language="python"):
+    return {
+        "cells": list(cells),
+        "metadata": {
+            "kernelspec": {"display_name": "Python 3", "language": language, "name": "k"},
+            "language_info": {"name": language},
+        },
+        "nbformat": 4,
+        "nbformat_minor": 5,
+    }
+
+
+def lines(text):
+    return text.splitlines(keepends=True)
+
+
+# An IPython-style notebook: a markdown cell that must not move, magics,
+# shell and help lines, a cell magic, source as lines and as one string.
+NOTEBOOK = notebook(
+    {"cell_type": "markdown", "metadata": {}, "source": ["# Résumé\n", "x = 1\n", "yyy = 2"]},
+    code_cell(lines("%matplotlib inline\nimport os\n" + SOURCE + "!ls -l\nos?\n"
+                    "files = !ls\nz = 3\nwww = 4"), 1),
+    code_cell(lines("%%bash\n" + SOURCE)),
+    code_cell("d = {\n    'a': 1,\n    'bbb': 2,\n}\n"),
+    code_cell([]),
+)
+
+
+@pytest.mark.parametrize(
+    "cell, expected",
+    [
+        (SOURCE, ALIGNED),
+        # IPython lines stay as they are; the lines around them align.
+        ("%time f()\n" + SOURCE, "%time f()\n" + ALIGNED),
+        # An IPython line ends a group, as a comment line does.
+        ("x = 1\n!pip install x\nlong_name = 22\n", "x = 1\n!pip install x\nlong_name = 22\n"),
+        ("if True:\n    %timeit g()\n    x = 1\n    long_name = 22\n",
+         "if True:\n    %timeit g()\n    x         = 1\n    long_name = 22\n"),
+        ("files = !ls\n" + SOURCE, "files = !ls\n" + ALIGNED),
+        ("len?\n" + SOURCE, "len?\n" + ALIGNED),
+        ("?len\n" + SOURCE, "?len\n" + ALIGNED),
+        # Left as they are: a cell magic, a cell that is not Python even so,
+        # and a line inside a string that only looks like help.
+        ("%%timeit\n" + SOURCE, "%%timeit\n" + SOURCE),
+        ("x = (\n" + SOURCE, "x = (\n" + SOURCE),
+        ('s = """why?\n%not magic\n"""\n' + SOURCE, 's = """why?\n%not magic\n"""\n' + ALIGNED),
+    ],
+)
+def test_a_cell_is_aligned_around_its_ipython_lines(cell, expected):
+    result, _ = align_cell(cell, aligner)
+    assert result == expected
+    assert align_cell(result, aligner)[0] == result  # stable
+
+
+@pytest.mark.parametrize(
+    "dump",
+    [
+        {"indent": 1, "ensure_ascii": False},  # as Jupyter writes
+        {"indent": 2, "ensure_ascii": True},
+        {"indent": "\t", "ensure_ascii": False},
+        {"indent": 1, "ensure_ascii": False, "sort_keys": True},
+    ],
+)
+@pytest.mark.parametrize("final", ["\n", ""])
+def test_only_the_changed_sources_change_in_the_json(dump, final):
+    data = (json.dumps(NOTEBOOK, separators=(",", ": "), **dump) + final).encode()
+    result = align_notebook(data, aligner)
+    assert [number for number, _, _ in result.cells] == [2, 4]
+    expected = json.loads(data)
+    expected["cells"][1]["source"] = lines(
+        "%matplotlib inline\nimport os\n" + ALIGNED + "!ls -l\nos?\nfiles = !ls\n"
+        "z   = 3\nwww = 4")
+    expected["cells"][3]["source"] = "d = {\n    'a':   1,\n    'bbb': 2,\n}\n"
+    assert result.data == (json.dumps(expected, separators=(",", ": "), **dump)
+                           + final).encode()
+    assert align_notebook(result.data, aligner).data == result.data  # stable
+
+
+def test_a_notebook_with_crlf_line_ends_keeps_them():
+    data = (json.dumps(NOTEBOOK, indent=1, ensure_ascii=False).replace("\n", "\r\n")
+            + "\r\n").encode()
+    result = align_notebook(data, aligner)
+    assert [number for number, _, _ in result.cells] == [2, 4]
+    assert b"\n" not in result.data.replace(b"\r\n", b"")
+    assert len(result.data.splitlines()) == len(data.splitlines())
+
+
+def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
+    nbformat = pytest.importorskip("nbformat")
+    book = nbformat.v4.new_notebook()
+    book.cells = [nbformat.v4.new_markdown_cell("Ünïcode *text*"),
+                  nbformat.v4.new_code_cell("%load_ext autoreload\n" + SOURCE),
+                  nbformat.v4.new_code_cell("print('é')")]
+    book.metadata["kernelspec"] = {"name": "python3", "language": "python",
+                                   "display_name": "Python 3"}
+    data = nbformat.writes(book).encode("utf-8")
+    # Written back unchanged, it is the same bytes.
+    assert _serialise(json.loads(data), data)(json.loads(data)) == data
+    result = align_notebook(data, aligner)
+    assert [number for number, _, _ in result.cells] == [2]
+    assert nbformat.writes(nbformat.reads(result.data.decode(), as_version=4)) \
+        == result.data.decode()
+    changed = [line for line in result.data.decode().splitlines()
+               if line not in data.decode().splitlines()]
+    assert len(changed) == 1 and "x         = 1" in changed[0]
+
+
+@pytest.mark.parametrize(
+    "data, why",
+    [
+        # Numbers or spacing of its own: writing the JSON back would change it.
+        (json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor":5'),
+         "does not give its bytes"),
+        (json.dumps(notebook(code_cell(SOURCE), language="julia"), indent=1),
+         "its language is julia"),
+        (json.dumps({**notebook(code_cell(SOURCE)), "nbformat": 3}, indent=1), "nbformat 3"),
+    ],
+)
+def test_a_notebook_that_cannot_come_back_byte_for_byte_is_left_alone(tmp_path, data, why):
+    path = tmp_path / "n.ipynb"
+    path.write_text(data)
+    result = run_zorbel("-v", path, cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert path.read_text() == data
+    assert why in result.stderr.decode()
+
+
+# -- the command ------------------------------------------------------------
+
+
+@pytest.fixture
+def project(tmp_path):
+    data = json.dumps(NOTEBOOK, indent=1, ensure_ascii=False) + "\n"
+    (tmp_path / "book.ipynb").write_text(data, encoding="utf-8")
+    (tmp_path / "mod.py").write_text(SOURCE)
+    return tmp_path, data
+
+
+def test_check_diff_and_write_treat_a_notebook_by_cell(project):
+    folder, data = project
+    checked = run_zorbel("--check", "book.ipynb", cwd=folder)
+    assert checked.returncode == 1
+    diff = run_zorbel("--diff", "book.ipynb", cwd=folder)
+    headers = [line for line in diff.stdout.decode().splitlines() if line.startswith("---")]
+    assert headers == ["--- book.ipynb:cell 2\t(original)", "--- book.ipynb:cell 4\t(original)"]
+    assert "+x         = 1" in diff.stdout.decode()
+    assert (folder / "book.ipynb").read_text(encoding="utf-8") == data
+    assert run_zorbel("book.ipynb", cwd=folder).returncode == 0
+    assert run_zorbel("--check", "book.ipynb", cwd=folder).returncode == 0
+
+
+def test_a_folder_search_includes_notebooks_unless_excluded(project):
+    folder, _ = project
+    found = run_zorbel("--check", ".", cwd=folder)
+    assert b"book.ipynb" in found.stderr and b"mod.py" in found.stderr
+    excluded = run_zorbel("--check", "--extend-exclude", r"\.ipynb$", ".", cwd=folder)
+    assert b"book.ipynb" not in excluded.stderr and b"mod.py" in excluded.stderr
+
+
+def test_standard_input_named_as_a_notebook(project):
+    folder, data = project
+    result = run_zorbel("--stdin-filename", "x.ipynb", "-", cwd=folder, stdin=data.encode())
+    assert result.returncode == 0
+    assert json.loads(result.stdout)["cells"][3]["source"] == (
+        "d = {\n    'a':   1,\n    'bbb': 2,\n}\n")
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("{not json", "not a notebook (invalid JSON"),
+        ('{"cells": 3}', "not a notebook (no list of cells)"),
+    ],
+)
+def test_a_broken_notebook_is_an_error(tmp_path, text, message):
+    (tmp_path / "b.ipynb").write_text(text)
+    result = run_zorbel("b.ipynb", cwd=tmp_path)
+    assert result.returncode == 123
+    assert message in assert_clean_error(result)
+
+
+# -- the editor server ---------------------------------------------------------
+
+
+def test_the_server_aligns_the_cells_of_a_notebook_it_is_sent(project):
+    pytest.importorskip("pygls", reason="the server extra (pygls) is not installed")
+    from lsp_client import LspClient, apply_edits
+
+    folder, data = project
+    client = LspClient(folder)
+    try:
+        client.initialize(folder)
+        uri = client.open(folder / "book.ipynb", data)
+        result = apply_edits(data, client.format(uri))
+        assert result.encode() == align_notebook(data.encode(), aligner).data
+        assert result != data
+        assert client.close() == 0
+    finally:
+        client.kill()
+
+
+def test_the_server_aligns_a_notebook_cell_around_its_magics(tmp_path):
+    pytest.importorskip("pygls", reason="the server extra (pygls) is not installed")
+    from lsp_client import LspClient, apply_edits
+
+    cell = "%time f()\n" + SOURCE
+    uri = "vscode-notebook-cell:" + (tmp_path / "book.ipynb").as_posix() + "#W1sZmlsZQ%3D%3D"
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": uri, "languageId": "python", "version": 1, "text": cell}})
+        assert apply_edits(cell, client.format(uri)) == "%time f()\n" + ALIGNED
+        assert client.close() == 0
+    finally:
+        client.kill()

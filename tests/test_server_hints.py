@@ -1,0 +1,209 @@
+"""Inlay hints: the alignment shown as virtual spaces, the file untouched.
+
+Hints come from the aligner's own output (`zorbel.hints`); over JSON-RPC
+they are LSP inlay hints at UTF-16 positions.  The property that ties them
+to the aligner: on code without hand padding, inserting every hint's label
+at its place gives exactly ``zorbel.align(text, fences=False)``.
+"""
+from __future__ import annotations
+
+import os
+
+import pytest
+
+import zorbel
+from lsp_client import LspClient, apply_edits
+from safe_corpus import read_source, stdlib_files
+from zorbel.hints import Hint, apply_hints, inlay_hints, widened_gaps
+from zorbel.mode import Mode, Style
+
+# Inputs whose pep8 output is the same whatever the style's finer rules.
+ASSIGNMENTS = "x = 1\nyyy = 2\n"
+# The padding before the comment of the first line stands after two
+# characters outside the BMP: two UTF-16 units each.
+NON_BMP = 'a = "\U0001d518\U0001d518"  # one\nb = 22222222  # two\n'
+HAND_ALIGNED = "x    = 1\nyyy = 2\n"  # the style narrows the first gap
+
+
+@pytest.mark.parametrize(
+    "old, new, gaps",
+    [
+        ("x = 1", "x   = 1", [(2, 2)]),
+        ("a,b", "a, b", [(2, 1)]),
+        ("x\t= 1", "x\t  = 1", [(2, 2)]),
+        ("f(a)  # c", "f(a)    # c", [(6, 2)]),
+        ("s = 'a  b'", "s  = 'a  b'", [(2, 1)]),
+        ("x = 1", "x = 1", []),
+        ("x    = 1", "x   = 1", None),  # narrowed
+        ("x\t= 1", "x  = 1", None),  # a tab turned into spaces
+        ("x = 1", "x = 2", None),  # other text
+        ("x = 1", "x = 1 + 2", None),
+    ],
+)
+def test_a_gap_can_only_widen(old, new, gaps):
+    assert widened_gaps(old, new) == gaps
+
+
+def test_a_section_the_style_would_narrow_gets_no_hints():
+    text = HAND_ALIGNED + "\n" + ASSIGNMENTS
+    assert inlay_hints(text, Mode(), 0, 4) == [Hint(3, 2, 2)]
+
+
+def test_only_the_lines_asked_for_get_hints():
+    text = ASSIGNMENTS + "\n" + ASSIGNMENTS + "\n" + ASSIGNMENTS
+    assert inlay_hints(text, Mode(), 3, 4) == [Hint(3, 2, 2)]
+    assert inlay_hints(text, Mode(), 0, 99) == [Hint(0, 2, 2), Hint(3, 2, 2), Hint(6, 2, 2)]
+
+
+def test_the_fence_setting_does_not_move_hints():
+    assert inlay_hints(ASSIGNMENTS, Mode(fences=True), 0, 1) == [Hint(0, 2, 2)]
+
+
+# -- the property, on real code ------------------------------------------------
+
+
+def _black_formatted_sample():
+    black = pytest.importorskip("black")
+    files = stdlib_files()
+    # Every file with ZORBEL_HINTS_CORPUS=1 (Black takes minutes over all of
+    # them), else one in twenty.
+    step = 1 if os.environ.get("ZORBEL_HINTS_CORPUS") == "1" else 20
+    for path in files[::step]:
+        text = read_source(path)
+        if text is None:
+            continue
+        try:
+            yield path, black.format_str(text, mode=black.Mode())
+        except Exception:  # Black cannot take it (old syntax): not code for this test
+            continue
+
+
+def test_inserting_every_hint_gives_the_aligned_text_on_black_formatted_stdlib():
+    compared = hinted = 0
+    for path, text in _black_formatted_sample():
+        try:
+            expected = zorbel.align(text, fences=False)
+        except (ValueError, UnicodeDecodeError):
+            continue
+        hints = inlay_hints(text, Mode(style=Style.PEP8), 0, text.count("\n") + 1)
+        assert apply_hints(text, hints) == expected, path
+        compared += 1
+        hinted += bool(hints)
+    assert compared >= 50 and hinted >= 10, (compared, hinted)
+
+
+# -- over JSON-RPC ---------------------------------------------------------------
+
+NO_SERVER = "the server extra (pygls) is not installed"
+
+SHOWS_HINTS = {"textDocument": {"inlayHint": {}},
+               "workspace": {"inlayHint": {"refreshSupport": True}}}
+
+
+def as_edits(hints):
+    return [{"range": {"start": h["position"], "end": h["position"]}, "newText": h["label"]}
+            for h in hints]
+
+
+@pytest.fixture
+def start(tmp_path):
+    pytest.importorskip("pygls", reason=NO_SERVER)
+    started = []
+
+    def start_client(capabilities=SHOWS_HINTS, options=None, pyproject=None):
+        if pyproject is not None:
+            (tmp_path / "pyproject.toml").write_text(pyproject)
+        client = LspClient(tmp_path)
+        started.append(client)
+        client.initialize(tmp_path, options, capabilities)
+        return client
+
+    yield start_client
+    for client in started:
+        assert client.close() == 0
+
+
+def test_hints_at_utf16_positions_give_the_aligned_text(start, tmp_path):
+    client = start()
+    uri = client.open(tmp_path / "m.py", NON_BMP)
+    hints = client.inlay_hints(uri, (0, 0), (2, 0))
+    # After 'a = "', two characters of two units each, and '"  '.
+    assert hints == [{"position": {"line": 0, "character": 12}, "label": " " * 4,
+                      "paddingLeft": False, "paddingRight": False}]
+    assert apply_edits(NON_BMP, as_edits(hints)) == zorbel.align(NON_BMP)
+
+
+def test_hints_follow_the_changes_the_editor_sends(start, tmp_path):
+    client = start()
+    uri = client.open(tmp_path / "m.py", "x = 1\n")
+    assert client.inlay_hints(uri, (0, 0), (1, 0)) == []
+    client.change(uri, ASSIGNMENTS, 2)
+    hints = client.inlay_hints(uri, (0, 0), (2, 0))
+    assert apply_edits(ASSIGNMENTS, as_edits(hints)) == "x   = 1\nyyy = 2\n"
+
+
+@pytest.mark.parametrize(
+    "capabilities, options, pyproject, shown",
+    [
+        (SHOWS_HINTS, None, None, True),
+        ({}, None, None, False),  # a client that cannot show them is not sent any
+        ({}, {"zorbel": {"inlayHints": True}}, None, True),
+        (SHOWS_HINTS, {"zorbel.inlayHints": False}, None, False),
+        (SHOWS_HINTS, None, "[tool.zorbel]\ninlay-hints = false\n", False),
+        (SHOWS_HINTS, {"zorbel": {"inlayHints": True}},
+         "[tool.zorbel]\ninlay-hints = false\n", True),  # the editor's wins
+    ],
+)
+def test_hints_are_on_where_the_client_shows_them_unless_settings_say(
+    start, tmp_path, capabilities, options, pyproject, shown
+):
+    client = start(capabilities, options, pyproject)
+    uri = client.open(tmp_path / "m.py", ASSIGNMENTS)
+    assert bool(client.inlay_hints(uri, (0, 0), (2, 0))) is shown
+
+
+def test_a_settings_change_asks_the_editor_for_the_hints_again(start, tmp_path):
+    client = start()
+    uri = client.open(tmp_path / "m.py", ASSIGNMENTS)
+    client.notify("workspace/didChangeConfiguration",
+                  {"settings": {"zorbel": {"inlayHints": False}}})
+    assert client.inlay_hints(uri, (0, 0), (2, 0)) == []
+    assert [r["method"] for r in client.server_requests] == ["workspace/inlayHint/refresh"]
+
+
+def test_a_document_that_cannot_be_aligned_gets_no_hints_and_no_message(start, tmp_path):
+    client = start()
+    uri = client.open(tmp_path / "m.py", "x = (\n")
+    assert client.inlay_hints(uri, (0, 0), (1, 0)) == []
+    assert client.messages() == []
+
+
+# -- the first answer, before the protocol library is loaded --------------------
+
+
+@pytest.mark.parametrize(
+    "capabilities",
+    [
+        {},
+        SHOWS_HINTS,
+        {"general": {"positionEncodings": ["utf-32", "utf-8"]},
+         "textDocument": {"synchronization": {"willSave": True, "willSaveWaitUntil": False}}},
+        {"general": {"positionEncodings": ["latin-1"]}},
+    ],
+)
+def test_the_quick_initialize_answer_is_what_the_server_would_give(capabilities):
+    pytest.importorskip("pygls", reason=NO_SERVER)
+    from lsprotocol import types
+
+    from zorbel.server import build_server
+    from zorbel.server_start import initialize_result
+
+    raw = {"processId": None, "rootUri": None, "capabilities": capabilities}
+    server = build_server()
+    protocol = server.protocol
+    steps = protocol.lsp_initialize(protocol._converter.structure(raw, types.InitializeParams))
+    handler, args, _ = next(steps)
+    handler(*args)
+    with pytest.raises(StopIteration) as done:
+        steps.send(None)
+    assert initialize_result(raw) == protocol._converter.unstructure(done.value.value)
