@@ -260,7 +260,9 @@ def test_every_request_with_bad_parameters_is_answered(client, tmp_path, method,
 
 
 @pytest.mark.parametrize("kind", ["missing", "regular", "fifo", "device"])
-@pytest.mark.parametrize("method", ["textDocument/formatting", "textDocument/rangeFormatting"])
+@pytest.mark.parametrize(
+    "method", ["textDocument/formatting", "textDocument/rangeFormatting", "textDocument/inlayHint"]
+)
 def test_a_document_never_opened_is_refused_and_not_read(client, tmp_path, kind, method):
     """Nothing is read from disk: a FIFO would block the server, and
     /dev/zero would never end."""
