@@ -117,9 +117,10 @@ def test_an_aligned_notebook_is_not_aligned_again(tmp_path, calls):
     book = {"cells": [cell, cell], "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
     (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
     assert zorbel("n.ipynb") == 0
-    assert calls["align"] == 2  # a cell at a time
+    # a cell at a time, and again to see that a second run changes nothing
+    assert calls["align"] == 4
     assert zorbel("--check", "n.ipynb") == 0
-    assert calls["align"] == 2
+    assert calls["align"] == 4
 
 
 def test_the_cache_is_keyed_by_content_not_by_name(tmp_path, calls):
