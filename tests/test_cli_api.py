@@ -47,6 +47,45 @@ def test_align_is_keyword_only_and_documented():
     assert zorbel.__version__ != "unknown"
 
 
+@pytest.mark.parametrize(
+    "text, kwargs, error, message",
+    [
+        (SOURCE, {"fences": "no"}, TypeError, "fences must be True, False or None"),
+        (SOURCE, {"fences": 1}, TypeError, "fences must be True, False or None"),
+        (SOURCE, {"style": 3}, TypeError, "style must be a string"),
+        (SOURCE, {"fence_style": None}, TypeError, "fence_style must be a string"),
+        (3, {}, TypeError, "text must be str or bytes"),
+        ("x = 1\nyyy = '\ud800'\n", {}, ValueError, "lone surrogate"),
+        (b"# coding: no-such-codec\nx = 1\n", {}, ValueError, "encoding"),
+        (b"x = '\xff'\n", {}, ValueError, "cannot decode"),
+    ],
+)
+def test_arguments_of_the_wrong_type_are_refused_in_one_sentence(text, kwargs, error, message):
+    with pytest.raises(error, match=message) as caught:
+        zorbel.align(text, **kwargs)
+    assert "\n" not in str(caught.value)  # no signature dump
+
+
+@pytest.mark.parametrize(
+    "data",
+    [
+        SOURCE.encode(),
+        b"\xef\xbb\xbf" + SOURCE.encode(),  # a byte order mark
+        "# -*- coding: latin-1 -*-\nx = 'é'\nyyy = 2\n".encode("latin-1"),
+        "#!/usr/bin/python\n# vim: set fileencoding=cp1252 :\nx = '€'\nyyy = 2\n"
+        .encode("cp1252"),
+    ],
+    ids=["utf-8", "bom", "latin-1 cookie", "cookie on line 2"],
+)
+def test_bytes_are_decoded_as_python_reads_a_source_file(data):
+    import io
+    import tokenize
+
+    expected_text = tokenize.TextIOWrapper(io.BytesIO(data), tokenize.detect_encoding(
+        io.BytesIO(data).readline)[0]).read()
+    assert zorbel.align(data) == zorbel.align(expected_text.lstrip("\ufeff"))
+
+
 def grid_with_black_fences(source: str) -> str:
     return _zorbel.align(source, fences=True, style="grid", fence_style="black")
 

@@ -78,12 +78,35 @@ def test_aligned_files_are_not_aligned_again(tmp_path, calls, capsys):
     # a.py is now known aligned; b.py, which would change, is not
     assert zorbel("--check", "a.py", "b.py") == 1
     assert calls["align"] == 3
-    # writing b.py makes its new content known too
+    # writing b.py makes its new content known too, once a second run
+    # has been seen to leave it as it is
     assert zorbel("b.py") == 0
-    assert calls["align"] == 4
+    assert calls["align"] == 5
     assert zorbel("--check", "a.py", "b.py") == 0
-    assert calls["align"] == 4
+    assert calls["align"] == 5
     assert "2 files would be left unchanged." in capsys.readouterr().err.splitlines()[-1]
+
+
+def adds_a_blank_line(text, *args, **kwargs):
+    """An aligner whose every run changes its own result."""
+    return text + "\n"
+
+
+def test_a_result_that_a_second_run_changes_is_not_remembered(tmp_path, calls, monkeypatch):
+    (tmp_path / "a.py").write_text(SOURCE)
+    monkeypatch.setattr(aligning, "align_source", adds_a_blank_line)
+    assert zorbel("a.py") == 0
+    assert zorbel("--check", "a.py") == 1  # as with --no-cache
+    assert zorbel("--check", "--no-cache", "a.py") == 1
+
+
+def test_a_file_without_a_final_line_break_is_stable_with_fences(tmp_path, calls):
+    (tmp_path / "f.py").write_text("a = 1\nbbb = 2")
+    assert zorbel("--fences", "f.py") == 0
+    assert (tmp_path / "f.py").read_text() == (
+        "#             fmt: off\na   = 1\nbbb = 2\n#             fmt: on\n")
+    assert zorbel("--fences", "--check", "--no-cache", "f.py") == 0
+    assert zorbel("--fences", "--check", "f.py") == 0
 
 
 def test_an_aligned_notebook_is_not_aligned_again(tmp_path, calls):
@@ -94,9 +117,10 @@ def test_an_aligned_notebook_is_not_aligned_again(tmp_path, calls):
     book = {"cells": [cell, cell], "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
     (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
     assert zorbel("n.ipynb") == 0
-    assert calls["align"] == 2  # a cell at a time
+    # a cell at a time, and again to see that a second run changes nothing
+    assert calls["align"] == 4
     assert zorbel("--check", "n.ipynb") == 0
-    assert calls["align"] == 2
+    assert calls["align"] == 4
 
 
 def test_the_cache_is_keyed_by_content_not_by_name(tmp_path, calls):

@@ -236,6 +236,38 @@ def test_a_path_that_is_not_utf8_is_printed_with_escapes(tmp_path, named):
         assert handle.read() == ALIGNED.encode()
 
 
+# --- file names with control characters ---------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "name, shown",
+    [
+        ("red\x1b[31m.py", "red\\x1b[31m.py"),
+        ("two\nlines.py", "two\\x0alines.py"),
+        ("carriage\rreturn.py", "carriage\\x0dreturn.py"),
+        ("tab\tbed.py", "tab\\x09bed.py"),
+        ("bell\x07.py", "bell\\x07.py"),
+        ("c1\x9b.py", "c1\\x9b.py"),
+    ],
+    ids=["escape sequence", "line feed", "carriage return", "tab", "bell", "C1 control"],
+)
+@pytest.mark.parametrize("args", [["--diff"], ["--check"], [], ["--verbose"]])
+def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, shown, args):
+    (tmp_path / name).write_text(SOURCE)
+    (tmp_path / "bad.py").write_text("x = (\n")  # an error message too
+    result = run_zorbel(*args, "--no-cache", ".", cwd=tmp_path)
+    err, out = result.stderr.decode(), result.stdout.decode()
+    raw = name.replace(".py", "")
+    assert raw not in err and raw not in out
+    assert shown in err or "--diff" in args and "--check" not in args and shown in out
+    for line in err.splitlines() + out.splitlines():
+        assert "\x1b" not in line and "\x07" not in line and "\r" not in line
+    if "--diff" in args:
+        headers = [line for line in out.splitlines() if line.startswith(("---", "+++"))]
+        assert headers == [f"--- ./{shown}\t(original)", f"+++ ./{shown}\t(aligned)"]
+        assert len(out.splitlines()) == 6  # two headers, a hunk, a line out, one in, one kept
+
+
 # --- a worker killed from outside ---------------------------------------------------
 
 

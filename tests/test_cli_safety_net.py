@@ -99,13 +99,18 @@ def test_entry_function_aligns_stdin_in_process(tmp_path, monkeypatch, capsysbin
     assert capsysbinary.readouterr().out == ALIGNED.encode()
 
 
-def test_a_failed_write_leaves_the_file_and_no_temporary(target, monkeypatch, capsys):
+@pytest.mark.parametrize("step", ["exchange", "rename where there is no exchange"])
+def test_a_failed_write_leaves_the_file_and_no_temporary(target, monkeypatch, capsys, step):
     from zorbel import source_io
 
     def refuse(src, dst):
         raise OSError(28, "No space left on device")
 
-    monkeypatch.setattr(source_io.os, "replace", refuse)
+    if step == "exchange":
+        monkeypatch.setattr(source_io, "exchange", refuse)
+    else:
+        monkeypatch.setattr(source_io, "exchange", lambda src, dst: False)
+        monkeypatch.setattr(source_io.os, "replace", refuse)
     assert cli.main(["mod.py"]) == 123
     assert target.read_text() == PROGRAM
     assert sorted(p.name for p in target.parent.iterdir()) == ["mod.py"]

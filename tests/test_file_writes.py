@@ -275,3 +275,199 @@ def test_a_stop_during_a_write_in_place_leaves_no_half_written_file(tmp_path, mo
     code, out = run(["t.py"], tmp_path)
     assert code == 143, out
     assert target.read_text() in (SOURCE * 50, ALIGNED * 50)
+
+
+# --- saves that land at the last moment ----------------------------------------
+
+
+def save_by_rename(path):
+    """An editor's save: a new file renamed over the old one."""
+    fresh = path.with_name(".t.py.editor")
+    fresh.write_text(SOURCE.replace("x", "y"))
+    os.replace(fresh, path)
+
+
+def save_in_place(path):
+    path.write_text(SOURCE.replace("x", "y"))
+
+
+@pytest.mark.parametrize("save", [save_by_rename, save_in_place])
+def test_a_save_just_before_the_file_is_replaced_is_kept(tmp_path, monkeypatch, save):
+    """The save lands after the last check, as the new file is put in place."""
+    from zorbel import source_io
+
+    target = tmp_path / "t.py"
+    target.write_text(SOURCE)
+    real = source_io._check_unchanged
+    calls = []
+
+    def check_then_save(path, read):
+        found = real(path, read)
+        calls.append(path)
+        if len(calls) == 2:  # the check just before the file is replaced
+            save(target)
+        return found
+
+    monkeypatch.setattr(source_io, "_check_unchanged", check_then_save)
+    code, out = run(["t.py"], tmp_path)
+    assert code == 123, out
+    assert "changed while it was being aligned; nothing written" in out
+    assert target.read_text() == SOURCE.replace("x", "y")
+    assert [p.name for p in tmp_path.iterdir()] == ["t.py"]
+
+
+def test_editor_saves_racing_the_command_are_never_lost(tmp_path):
+    """An editor saves 20 files over and over (a new file renamed over the
+    old), while the command aligns them again and again, for three seconds.
+    Before each save the editor reads the file: it must hold the editor's
+    last save, aligned or not.  (For the instant between swapping a save
+    out and swapping it back, the file holds the command's text; a save
+    that is still not back a moment later is lost.)"""
+    import re
+    import threading
+    import time
+
+    files = [tmp_path / f"f{n}.py" for n in range(20)]
+    saved = {path: 0 for path in files}
+    lost = []
+    stop = threading.Event()
+
+    def text(version):
+        return f"version = {version}\nx = 1\nyyy = 2\n"
+
+    for path in files:
+        path.write_text(text(0))
+
+    def holds_last_save(path):
+        found = re.match(r"version\s*= (\d+)", path.read_text())
+        return found is not None and int(found.group(1)) == saved[path]
+
+    def editor():
+        while not stop.is_set():
+            for path in files:
+                if not holds_last_save(path):
+                    time.sleep(0.2)
+                    if not holds_last_save(path):
+                        lost.append((path.name, saved[path], path.read_text()))
+                        stop.set()
+                        return
+                saved[path] += 1
+                fresh = path.with_name(path.name + ".editor")
+                fresh.write_text(text(saved[path]))
+                os.replace(fresh, path)
+
+    thread = threading.Thread(target=editor)
+    thread.start()
+    runs = 0
+    deadline = time.monotonic() + 3
+    try:
+        while time.monotonic() < deadline and not stop.is_set():
+            subprocess.run(
+                [sys.executable, "-m", "zorbel", "--no-cache", "--workers", "1", "-q",
+                 *[path.name for path in files]],
+                cwd=tmp_path, capture_output=True,
+            )
+            runs += 1
+    finally:
+        stop.set()
+        thread.join()
+    assert not lost, f"a save was lost after {runs} runs: {lost}"
+    assert not [p for p in tmp_path.iterdir() if p.name.endswith(".tmp")]
+
+
+# --- extended attributes and ACLs ---------------------------------------------
+
+
+def posix_acl(*entries):
+    """The value of a POSIX ACL attribute: (tag, permissions, id) entries."""
+    import struct
+
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
+
+
+NO_ID = 0xFFFFFFFF
+NOBODY = 65534
+# u::rw-, u:nobody:rw-, g::r--, m::rw-, o::---: `ls` shows 660, yet the group may only read.
+ACL_640_NOBODY_RW = posix_acl((1, 6, NO_ID), (2, 6, NOBODY), (4, 4, NO_ID), (0x10, 6, NO_ID),
+                              (0x20, 0, NO_ID))
+
+
+def attributes(path):
+    return {name: os.getxattr(path, name) for name in os.listxattr(path)}
+
+
+def set_attributes(path, values):
+    for name, value in values.items():
+        try:
+            os.setxattr(path, name, value)
+        except OSError as exc:
+            pytest.skip(f"this file system does not keep {name}: {exc}")
+
+
+@pytest.mark.parametrize("as_user", [False, True], ids=["root", "unprivileged user"])
+@pytest.mark.parametrize(
+    "values",
+    [
+        {"user.tag": b"keep"},
+        {"system.posix_acl_access": ACL_640_NOBODY_RW},
+        {"system.posix_acl_access": ACL_640_NOBODY_RW, "user.tag": b"keep", "user.empty": b""},
+    ],
+    ids=["a user attribute", "an access ACL", "both"],
+)
+def test_a_replaced_file_keeps_its_extended_attributes_and_acl(folder, writer, as_user, values):
+    if as_user:
+        need_root()
+    target = make(folder / "t.py", writer, 0o640)
+    set_attributes(target, values)
+    before = target.stat()
+    code, out = run(["t.py"], folder, writer if as_user else None)
+    assert code == 0, out
+    assert "note:" not in out
+    assert target.read_text() == ALIGNED
+    after = target.stat()
+    assert after.st_ino != before.st_ino  # replaced, not written in place
+    assert attributes(target) == values
+    assert after.st_mode == before.st_mode
+
+
+
+def test_an_acl_inherited_from_the_folder_is_not_added(folder, writer):
+    """A new file in a folder with a default ACL would get that ACL: the
+    file must not allow more than it did."""
+    target = make(folder / "t.py", writer, 0o640)
+    set_attributes(folder, {"system.posix_acl_default": ACL_640_NOBODY_RW})
+    code, out = run(["t.py"], folder)
+    assert code == 0, out
+    assert target.read_text() == ALIGNED
+    assert "system.posix_acl_access" not in attributes(target)
+    assert stat.S_IMODE(target.stat().st_mode) == 0o640
+
+
+def test_an_attribute_the_user_cannot_copy_makes_the_command_write_in_place(folder, writer):
+    need_root()
+    target = make(folder / "t.py", writer, 0o640)
+    # The user may read an attribute of the security namespace but not set one.
+    values = {"security.zorbel": b"x", "user.tag": b"keep"}
+    set_attributes(target, values)
+    before = target.stat()
+    code, out = run(["t.py"], folder, writer)
+    assert code == 0, out
+    assert "written in place: its extended attribute security.zorbel cannot be copied" in out
+    assert target.read_text() == ALIGNED
+    assert target.stat().st_ino == before.st_ino
+    assert attributes(target) == values
+    assert not [p for p in folder.iterdir() if p.name.endswith(".tmp")]
+
+
+# --- read-only file systems -------------------------------------------------
+
+
+def test_a_read_only_file_system_is_named_as_the_cause(small_disk):
+    target = small_disk / "t.py"
+    target.write_text(SOURCE)
+    subprocess.run(["mount", "-o", "remount,ro", str(small_disk)], check=True)
+    code, out = run(["t.py"], small_disk)
+    assert code == 123, out
+    assert "read-only file system; nothing written" in out
+    assert "not writable for this user" not in out
+    assert target.read_text() == SOURCE

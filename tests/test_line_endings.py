@@ -81,6 +81,11 @@ def test_each_line_keeps_its_ending(text, fences, expected, style):
     if style == "pep8" and OFF in expected and not fences:
         # The pep8 style copies a lone one-line statement as it stands.
         expected = text
+    if style == "pep8" and fences and expected.endswith(ON):
+        # The pep8 style ends that fence too, with the ending before it, as
+        # a second run would.
+        before = expected[: -len(ON)]
+        expected += before[len(before.rstrip("\r\n")):]
     assert _zorbel.align(text, fences=fences, style=style) == expected
     pairs = {"fence_style": "module", "fence_min_lines": 1}
     assert zorbel.align(text, fences=fences, style=style, **pairs) == expected

@@ -167,10 +167,30 @@ def test_a_one_line_statement_outside_the_ranges_gets_no_fences():
         "#             fmt: off\nif x: y = 1\n#             fmt: on\na = 1\nbbb = 2\n")
 
 
-@pytest.mark.parametrize("ranges", [[(0, 3)], [(5, 4)], [(-1, 2)]])
-def test_bad_ranges_are_refused(ranges):
-    with pytest.raises((ValueError, TypeError)):
+@pytest.mark.parametrize(
+    "ranges, error, message",
+    [
+        ([(0, 3)], ValueError, "numbered from 1"),
+        ([(5, 4)], ValueError, "must not exceed end"),
+        ([(-1, 2)], ValueError, "numbered from 1"),
+        ([(1, 2**63)], ValueError, "go up to 9223372036854775807"),
+        ([(1, 2**70)], ValueError, "go up to 9223372036854775807"),
+        ([(1.9, 2.9)], TypeError, "must be integers"),
+        ([("1", "2")], TypeError, "must be integers"),
+        ([(True, 2)], TypeError, "must be integers"),
+        ([(1, 2, 3)], TypeError, "pair"),
+        ((1, 2), TypeError, "pair"),
+        ("1-2", TypeError, "list of"),
+    ],
+)
+def test_bad_ranges_are_refused_in_one_sentence(ranges, error, message):
+    with pytest.raises(error, match=message) as caught:
         zorbel.align(TWO_GROUPS, line_ranges=ranges)
+    assert "\n" not in str(caught.value)  # no signature dump
+
+
+def test_the_last_line_number_is_accepted():
+    assert zorbel.align(TWO_GROUPS, line_ranges=[(1, 2**63 - 1)]) == zorbel.align(TWO_GROUPS)
 
 
 def test_on_the_standard_library(stdlib_sources):
@@ -228,6 +248,8 @@ def test_command_line_ranges_on_standard_input(tmp_path):
     ["--line-ranges", "0-2", "a.py"],
     ["--line-ranges", "3", "a.py"],
     ["--line-ranges", "a-b", "a.py"],
+    ["--line-ranges", "1-99999999999999999999", "a.py"],
+    ["--line-ranges", "1-9223372036854775808", "a.py"],
     ["--line-ranges", "1-2", "a.py", "b.py"],
     ["--line-ranges", "1-2", "."],
 ])

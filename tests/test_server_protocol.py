@@ -206,14 +206,98 @@ def test_a_bad_pyproject_is_a_message_and_no_edits(tmp_path):
 
 
 def test_failures_never_reach_the_protocol_as_errors(client, tmp_path):
-    # A document the editor never opened and that is not on disk either.
-    missing = file_uri(tmp_path / "gone.py")
-    assert not client.format(missing)
-    assert not client.format_range(missing, (0, 0), (1, 0))
+    uri = client.open(tmp_path / "bad.py", "x = 1\nyyy = 2\n)\n")
+    assert client.format(uri) == []
+    assert client.format_range(uri, (0, 0), (1, 0)) == []
     assert len(client.messages()) == 2
     # The server still works afterwards.
     uri = client.open(tmp_path / "m.py", TWO_GROUPS)
     assert apply_edits(TWO_GROUPS, client.format(uri)) == zorbel.align(TWO_GROUPS)
+
+
+# -- bad requests: every one is answered -------------------------------------
+
+INVALID_PARAMS = -32602
+INVALID_REQUEST = -32600
+OPTIONS = {"tabSize": 4, "insertSpaces": True}
+
+
+def _range_request(uri, start_line, end_line):
+    return {"textDocument": {"uri": uri}, "options": OPTIONS,
+            "range": {"start": {"line": start_line, "character": 0},
+                      "end": {"line": end_line, "character": 0}}}
+
+
+@pytest.mark.parametrize(
+    "method, params, code",
+    [
+        pytest.param("textDocument/rangeFormatting", _range_request("OPEN", -1, 1),
+                     INVALID_PARAMS, id="line -1"),
+        pytest.param("textDocument/rangeFormatting", _range_request("OPEN", 0, 2**31),
+                     INVALID_PARAMS, id="line 2**31"),
+        pytest.param("textDocument/formatting", None, INVALID_PARAMS, id="no params"),
+        pytest.param("textDocument/rangeFormatting", {"textDocument": {"uri": "OPEN"}},
+                     INVALID_PARAMS, id="no range"),
+        pytest.param("textDocument/formatting", {"textDocument": {}, "options": OPTIONS},
+                     INVALID_PARAMS, id="no uri"),
+        pytest.param("textDocument/rangeFormatting", _range_request("OPEN", 50, 60),
+                     [], id="a range past the end: nothing to do"),
+        pytest.param("textDocument/rangeFormatting", _range_request("OPEN", 2**31 - 1, 2**31 - 1),
+                     [], id="the last line number there is"),
+    ],
+)
+def test_every_request_with_bad_parameters_is_answered(client, tmp_path, method, params, code):
+    uri = client.open(tmp_path / "open.py", "x = 1\nyyy = 2\n")
+    if params is not None and params["textDocument"].get("uri") == "OPEN":
+        params = {**params, "textDocument": {"uri": uri}}
+    response = client.request(method, params)
+    if isinstance(code, list):
+        assert response["result"] == code
+    else:
+        assert response["error"]["code"] == code, response
+    # The server still answers what follows.
+    assert apply_edits("x = 1\nyyy = 2\n", client.format(uri)) == "x   = 1\nyyy = 2\n"
+
+
+@pytest.mark.parametrize("kind", ["missing", "regular", "fifo", "device"])
+@pytest.mark.parametrize(
+    "method", ["textDocument/formatting", "textDocument/rangeFormatting", "textDocument/inlayHint"]
+)
+def test_a_document_never_opened_is_refused_and_not_read(client, tmp_path, kind, method):
+    """Nothing is read from disk: a FIFO would block the server, and
+    /dev/zero would never end."""
+    import os
+
+    path = {"device": "/dev/zero"}.get(kind, str(tmp_path / "never_opened.py"))
+    if kind == "regular":
+        (tmp_path / "never_opened.py").write_text("x = 1\nyyy = 2\n")
+    elif kind == "fifo":
+        os.mkfifo(path)
+    uri = file_uri(path)
+    response = client.request(method, _range_request(uri, 0, 1))
+    assert response["error"]["code"] == INVALID_PARAMS
+    assert "not open" in response["error"]["message"]
+    opened = client.open(tmp_path / "open.py", "x = 1\nyyy = 2\n")
+    assert apply_edits("x = 1\nyyy = 2\n", client.format(opened)) == "x   = 1\nyyy = 2\n"
+
+
+def test_every_request_after_shutdown_is_refused(tmp_path):
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        uri = client.open(tmp_path / "t.py", "x = 1\nyyy = 2\n")
+        assert client.call("shutdown") is None
+        for method, params in [
+            ("textDocument/formatting", {"textDocument": {"uri": uri}, "options": OPTIONS}),
+            ("shutdown", None),
+            ("zorbel/unknown", {}),
+        ]:
+            response = client.request(method, params)
+            assert response["error"]["code"] == INVALID_REQUEST, response
+        client.notify("exit")
+        assert client.process.wait(timeout=60) == 0
+    finally:
+        client.kill()
 
 
 @pytest.mark.parametrize("pyproject, fenced", [(None, False), ("fences = true", True)])

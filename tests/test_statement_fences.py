@@ -3,6 +3,7 @@ padded something, one-line compound statements, and zorbel's own regions
 aligned again on every run while other fenced regions stay untouched."""
 from __future__ import annotations
 
+import ast
 import textwrap
 
 import pytest
@@ -471,3 +472,82 @@ def test_standard_library_without_fences_adds_no_line(stdlib_sources):
     for path, text in stdlib_sources:
         result = _zorbel.align(text)
         assert result.count("\n") == text.count("\n") + (not text.endswith("\n") and text != ""), path
+
+
+# -- fences nested badly: only zorbel's own fence lines may go -----------------
+
+_OWN_FENCE_LINES = {OFF, ON, "# zorbel: aligned"}
+
+
+def _users_fence_lines(text: str):
+    """The fence comment lines of `text` that zorbel did not write, counted."""
+    import collections
+
+    lines = [line.strip() for line in text.splitlines()]
+    kept = collections.Counter()
+    for index, line in enumerate(lines):
+        if "fmt:" not in line or line in _OWN_FENCE_LINES:
+            continue
+        marked = index + 1 < len(lines) and lines[index + 1] == "# zorbel: aligned"
+        if line == "# fmt: off" and marked:
+            continue
+        kept[line] += 1
+    return kept
+
+
+@pytest.mark.parametrize(
+    "source",
+    [
+        pytest.param(f"{OFF}\nx = 1\n# fmt: off\nyyy = 2\n{ON}\nz = 3\n# fmt: on\n",
+                     id="the user's region opens inside zorbel's"),
+        pytest.param(f"{OFF}\nx = 1\nyyy = 2\n# fmt: on\nz = 3\n",
+                     id="zorbel's region closed by the user's spelling"),
+        pytest.param(f"{OFF}\nx = 1\n# fmt: off\nyyy = 2\n# fmt: on\nz = 3\n{ON}\n",
+                     id="the user's region inside zorbel's"),
+        pytest.param("# fmt: off\n# zorbel: aligned\nx = 1\n# fmt: off\nyyy = 2\n"
+                     "# fmt: on\nz = 3\n# fmt: on\n", id="inside zorbel's black-spelled region"),
+        pytest.param(f"x = 1\nyyy = 2\n{ON}\n# fmt: on\n", id="closing lines without an opening"),
+        pytest.param(f"def f():\n    {OFF}\n    a = 1\n# fmt: off\n    bbb = 2\n    {ON}\n"
+                     "    c = 3\n# fmt: on\n", id="indented"),
+    ],
+)
+@pytest.mark.parametrize("fences", [True, False])
+@pytest.mark.parametrize("fence_style", ["module", "black"])
+def test_a_users_fence_line_is_never_removed(source, fences, fence_style):
+    result = _zorbel.align(source, fences=fences, fence_style=fence_style)
+    users = _users_fence_lines(source)
+    found = _users_fence_lines(result)
+    assert all(found[line] >= count for line, count in users.items()), result
+    assert ast.dump(ast.parse(result)) == ast.dump(ast.parse(source))
+    assert _zorbel.align(result, fences=fences, fence_style=fence_style) == result
+
+
+# -- a last line without a line break --------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "source",
+    [
+        "a = 1\nbbb = 2",
+        "a = 1\r\nbbb = 2",
+        "a = 1\rbbb = 2",
+        "def f():\n    a = 1\n    bbb = 2",
+        "if x: y = 1",
+        "x = {\n    'a': 1,\n    'bbb': 2,\n}",
+        "import os\n\na = 1\nbbb = 2",
+    ],
+)
+@pytest.mark.parametrize("fence_style", ["module", "black"])
+def test_a_fence_after_a_last_line_without_a_break_is_stable(source, fence_style):
+    once = _zorbel.align(source, fences=True, fence_style=fence_style)
+    assert "fmt: on" in once
+    assert once.endswith(("\n", "\r")), repr(once)  # the fence line is ended
+    assert _zorbel.align(once, fences=True, fence_style=fence_style) == once
+
+
+def test_standard_library_without_final_line_breaks_is_stable_with_fences(stdlib_sources):
+    """Every file, its final line breaks taken away."""
+    for path, text in stdlib_sources[::10]:
+        source = text.rstrip("\r\n")
+        once = _zorbel.align(source, fences=True)
+        assert _zorbel.align(once, fences=True) == once, path

@@ -5,7 +5,7 @@ editors and scripts.
 """
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple
+from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple, Union
 
 if TYPE_CHECKING:
     __version__: str
@@ -34,7 +34,7 @@ __all__ = ["align", "__version__"]
 
 
 def align(
-    text: str,
+    text: Union[str, bytes],
     *,
     fences: Optional[bool] = None,
     style: str = "pep8",
@@ -82,8 +82,9 @@ def align(
     Lines end where Python ends them (CR LF, a lone CR or LF), and every
     line comes back with its own ending, so mixed endings stay mixed; a
     fence line takes the ending of the line it stands next to.  Text that
-    ends without a line break comes back without one (unless a fence line
-    follows its last line).  Nothing checks that the result is the same
+    ends without a line break comes back without one, unless a fence line
+    follows its last line: then both end with a line break, as a second run
+    would leave them.  Nothing checks that the result is the same
     program; the ``zorbel`` command does.
 
     A line whose trailing comment is ``# fmt: skip`` or ``# zorbel: skip``
@@ -95,15 +96,29 @@ def align(
     similar lines that touch those lines are aligned, whole; every other
     line is copied byte for byte.
 
-    Raises ValueError for an unknown style or fence style, a line length
-    below 1, or for a range whose start is
-    below 1 or above its end, and UnicodeDecodeError when aligning would
-    split a non-ASCII character that stands outside string literals and
-    comments.
+    ``text`` may also be ``bytes``: they are decoded as Python decodes a
+    source file (a UTF-8 byte order mark or a coding cookie on the first two
+    lines names the encoding, UTF-8 otherwise), and the result is a ``str``.
+
+    Raises TypeError, with one sentence saying which, for an argument of the
+    wrong type: ``fences`` must be a bool or None, ``style`` and ``fence_style``
+    strings, and ``line_ranges`` a list of pairs of integers (floats and
+    strings are refused, not converted).  Raises ValueError for an unknown
+    style or fence style, for a line length or ``fence_min_lines`` below 1, for a range whose start is below 1 or above its
+    end or whose end is past 2**63 - 1, for bytes that cannot be decoded,
+    and for text that cannot be encoded as UTF-8 (a lone surrogate); and
+    UnicodeDecodeError when aligning would split a non-ASCII character that
+    stands outside string literals and comments.
     """
     from zorbel.aligning import align_source
     from zorbel.mode import SETTINGS_BY_NAME, FenceStyle, Mode, Style
 
+    text = _source_text(text)
+    if fences is not None and not isinstance(fences, bool):
+        raise TypeError(f"fences must be True, False or None, not {fences!r}")
+    for name, value in (("style", style), ("fence_style", fence_style)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a string, not {type(value).__name__}")
     try:
         chosen = Style(style)
     except ValueError:
@@ -114,16 +129,47 @@ def align(
         raise ValueError(
             f"unknown fence style {fence_style!r}; use 'skip', 'module' or 'black'"
         ) from None
-    if isinstance(fence_min_lines, bool) or not isinstance(fence_min_lines, int) or fence_min_lines < 1:
-        raise ValueError(f"fence_min_lines must be an int of at least 1, not {fence_min_lines!r}")
-    return align_source(
-        text,
-        mode=Mode(
-            style=chosen,
-            fences=None if fences is None else bool(fences),
-            fence_style=spelling,
-            fence_min_lines=fence_min_lines,
-            line_length=SETTINGS_BY_NAME["line_length"].convert(line_length),
-        ),
-        line_ranges=line_ranges,
-    )
+    if isinstance(fence_min_lines, bool) or not isinstance(fence_min_lines, int):
+        raise TypeError(f"fence_min_lines must be an int, not {type(fence_min_lines).__name__}")
+    if fence_min_lines < 1:
+        raise ValueError(f"fence_min_lines must be at least 1, not {fence_min_lines!r}")
+    try:
+        return align_source(
+            text,
+            mode=Mode(
+                style=chosen,
+                fences=fences,
+                fence_style=spelling,
+                fence_min_lines=fence_min_lines,
+                line_length=SETTINGS_BY_NAME["line_length"].convert(line_length),
+            ),
+            line_ranges=line_ranges,
+        )
+    except TypeError:
+        _check_encodable(text)  # the module refuses text it cannot encode
+        raise
+
+
+def _source_text(text: Any) -> str:
+    """`text` as a str: bytes decoded as Python decodes a source file."""
+    if isinstance(text, str):
+        return text
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        from zorbel.source_io import SourceError, decode_source
+
+        try:
+            return decode_source(bytes(text)).text
+        except SourceError as exc:
+            raise ValueError(f"text: {exc}") from None
+    raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
+
+
+def _check_encodable(text: str) -> None:
+    """Raise ValueError for text with a lone surrogate, which UTF-8 cannot hold."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError as exc:
+        raise ValueError(
+            f"text: the character {text[exc.start]!r} at index {exc.start} is a lone "
+            "surrogate, which cannot be encoded as UTF-8"
+        ) from None

@@ -6,7 +6,7 @@ from typing import List, Optional, Sequence, Set, Tuple
 
 import _zorbel
 
-from zorbel.mode import Mode, Style
+from zorbel.mode import Mode, Style, checked_line_ranges
 
 # A text whose grid layout has not come back to an earlier one after this
 # many passes is returned as the last pass left it (none of the standard
@@ -46,9 +46,10 @@ def align_source(
     """Align source text; every line keeps its own line ending (CR LF, CR or LF).
 
     With `line_ranges` ((start, end) pairs, 1-based and inclusive), only the
-    groups of lines that touch those lines are aligned.
+    groups of lines that touch those lines are aligned; TypeError or
+    ValueError for ranges that are not such pairs.
     """
-    ranges = None if line_ranges is None else [(int(a), int(b)) for a, b in line_ranges]
+    ranges = checked_line_ranges(line_ranges)
     if mode.style is Style.GRID:
         return _grid(text, bool(mode.fences), mode.fence_style.value, ranges)
     return _zorbel.align(

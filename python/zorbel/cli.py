@@ -16,8 +16,9 @@ from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tup
 from zorbel import cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
+from zorbel.escaping import printable, without_surrogates
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
-from zorbel.mode import SETTINGS, SETTINGS_BY_NAME, Mode, TargetVersion, Verify
+from zorbel.mode import MAX_LINE, SETTINGS, SETTINGS_BY_NAME, Mode, TargetVersion, Verify
 from zorbel.processing import Options, Outcome, process_stdin
 from zorbel.workers import Runner
 
@@ -72,6 +73,8 @@ def _line_range(text: str) -> Tuple[int, int]:
     if first < 1 or last < first:
         raise argparse.ArgumentTypeError(
             f"{text!r}: lines are numbered from 1 and START must not exceed END")
+    if last > MAX_LINE:
+        raise argparse.ArgumentTypeError(f"{text!r}: line numbers go up to {MAX_LINE}")
     return first, last
 
 
@@ -243,19 +246,6 @@ class _Reporter:
     def detail(self, text: str) -> None:
         if self.verbose:
             self._write(sys.stderr, text)
-
-
-def printable(text: str) -> str:
-    """`text` with the undecodable bytes of file names shown as \\xNN escapes."""
-    try:
-        text.encode("utf-8")
-        return text
-    except UnicodeEncodeError:
-        pass
-    try:
-        return text.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
-    except UnicodeEncodeError:
-        return text.encode("utf-8", "backslashreplace").decode("utf-8")
 
 
 def _plural(count: int, what: str) -> str:
@@ -503,7 +493,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
             if outcome.output is not None:
                 output.write(outcome.output)
             if outcome.diff:
-                diff = printable(outcome.diff)
+                diff = without_surrogates(outcome.diff)
                 output.write((colour_diff(diff) if args.color else diff)
                              .encode("utf-8", "surrogateescape"))
             if outcome.status == "changed":

@@ -3,6 +3,7 @@ from __future__ import annotations
 
 import re
 
+from zorbel.escaping import printable
 from zorbel.text_edits import split_lines
 
 _RESET = "\033[0m"
@@ -20,9 +21,12 @@ def unified_diff(before: str, after: str, path: str) -> str:
     Lines end where Python ends them (CR LF, CR or LF), and each line of
     the diff ends with LF: a line that ends with a lone CR keeps it before
     the LF, and only a last line without any ending is marked as such.
+    Control characters in `path` are escaped, so that each header stays
+    one line.
     """
     import difflib  # only for --diff
 
+    path = printable(path)
     lines = []
     for line in difflib.unified_diff(
         split_lines(before),

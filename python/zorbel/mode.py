@@ -2,9 +2,13 @@
 table of settings that drives both the command line and `[tool.zorbel]`."""
 from __future__ import annotations
 
+import operator
 from dataclasses import dataclass, fields
 from enum import Enum
-from typing import Any, Mapping, Optional, Tuple
+from typing import Any, List, Mapping, Optional, Sequence, Tuple
+
+# The largest line number a range may name: the core counts lines in 64 bits.
+MAX_LINE = 2**63 - 1
 
 
 class Style(str, Enum):
@@ -24,6 +28,42 @@ class FenceStyle(str, Enum):
     # "# fmt: off" / "# fmt: on"; in the pep8 style a line "# zorbel: aligned"
     # follows "# fmt: off", so that zorbel knows its own fences
     BLACK = "black"
+
+
+def checked_line_ranges(
+    line_ranges: Optional[Sequence[Tuple[int, int]]],
+) -> Optional[List[Tuple[int, int]]]:
+    """`line_ranges` as a list of (start, end) pairs of int, checked.
+
+    Raises TypeError unless it is None or a sequence of pairs of integers
+    (a float, a string or a bool is refused, never converted), and
+    ValueError for a range whose start is below 1 or above its end, or whose
+    end is past MAX_LINE.
+    """
+    if line_ranges is None:
+        return None
+    if isinstance(line_ranges, (str, bytes)) or not isinstance(line_ranges, Sequence):
+        raise TypeError(
+            f"line_ranges must be a list of (start, end) pairs, not {type(line_ranges).__name__}"
+        )
+    checked = []
+    for pair in line_ranges:
+        if isinstance(pair, (str, bytes)) or not isinstance(pair, Sequence) or len(pair) != 2:
+            raise TypeError(f"line_ranges: each range must be a (start, end) pair, not {pair!r}")
+        try:
+            if any(isinstance(n, bool) for n in pair):
+                raise TypeError
+            start, end = operator.index(pair[0]), operator.index(pair[1])
+        except TypeError:
+            raise TypeError(f"line_ranges: line numbers must be integers, not {pair!r}") from None
+        if start < 1 or end < start:
+            raise ValueError(
+                f"line_ranges: {pair!r}: lines are numbered from 1 and start must not exceed end"
+            )
+        if end > MAX_LINE:
+            raise ValueError(f"line_ranges: {pair!r}: line numbers go up to {MAX_LINE}")
+        checked.append((start, end))
+    return checked
 
 
 class Verify(str, Enum):

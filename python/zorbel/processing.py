@@ -200,8 +200,7 @@ def _process(
     """`label` names the code in messages and diffs (default: `path`); a
     label ending in .ipynb is a notebook."""
     label = label or path
-    found = (_aligned_notebook if notebook.is_notebook(label) else _aligned_source)(
-        path, data, options, label)
+    found = _aligned(path, data, options, label)
     if isinstance(found, Outcome):
         return found
     new_data, diff, note, check, undecided = found
@@ -220,9 +219,23 @@ def _process(
                 outcome.note = write_file(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
-            if _record_digests:
+            if _record_digests and _unchanged_by_a_second_run(path, new_data, options, label):
                 outcome.aligned_digest = cache.digest(new_data)
     return outcome
+
+
+def _aligned(path: str, data: bytes, options: Options, label: str) -> Union[Outcome, _Found]:
+    """What aligning the bytes of a notebook or a source file gives."""
+    return (_aligned_notebook if notebook.is_notebook(label) else _aligned_source)(
+        path, data, options, label)
+
+
+def _unchanged_by_a_second_run(path: str, new_data: bytes, options: Options, label: str) -> bool:
+    """Whether aligning `new_data` again leaves it as it is: only such a
+    result may be remembered as aligned, or the cache would hide a file
+    that the next run changes."""
+    again = _aligned(path, new_data, options, label)
+    return not isinstance(again, Outcome) and again[0] == new_data
 
 
 # Content hashes known aligned under the current settings, set in each

@@ -4,8 +4,13 @@ It offers document formatting (align the whole document), range
 formatting (align the groups that touch the selection) and inlay hints (the
 alignment shown as virtual spaces, the file untouched: `zorbel.hints`).  Each answer is the
 smallest set of whole-line edits; a document that cannot be aligned safely
-gets no edits and a message to the editor.  Nothing raised while aligning
-reaches the protocol as an error.
+gets an empty list of edits and a message to the editor.  Nothing raised
+while aligning reaches the protocol as an error.
+
+Every request is answered: bad parameters (a negative line, no parameters)
+with InvalidParams, a document the editor has not opened with InvalidParams
+too (nothing is read from disk), and any request after shutdown with
+InvalidRequest.
 
 Settings: the nearest pyproject.toml of the document, with the editor's
 ``zorbel.style``, ``zorbel.fences`` and ``zorbel.inlayHints``
@@ -22,10 +27,17 @@ from __future__ import annotations
 
 import logging
 import os
-from typing import Any, List, Optional, Sequence, Tuple
+from typing import Any, Dict, List, NamedTuple, Optional, Sequence, Tuple
+from urllib.parse import unquote
 
 from lsprotocol import types
+from pygls.exceptions import (
+    JsonRpcException,
+    JsonRpcInvalidParams,
+    JsonRpcInvalidRequest,
+)
 from pygls.lsp.server import LanguageServer
+from pygls.protocol import LanguageServerProtocol
 from pygls.uris import to_fs_path
 from pygls.workspace import TextDocument
 
@@ -46,10 +58,58 @@ NAME = "zorbel"
 NOTEBOOK_CELL_SCHEMES = ("vscode-notebook-cell:",)
 
 
+class _BadRequest(NamedTuple):
+    """A request whose parameters could not be read, kept to be answered."""
+
+    id: Any
+    method: str
+    error: JsonRpcException
+
+
+class ZorbelProtocol(LanguageServerProtocol):
+    """The protocol, with an answer to every request.
+
+    A request whose parameters do not fit the protocol (a negative line, a
+    line past 2**31 - 1, no parameters at all) is answered with
+    InvalidParams, and every request after shutdown with InvalidRequest;
+    neither is ever left unanswered.
+    """
+
+    def structure_message(self, data: Dict[str, Any]) -> Any:
+        try:
+            return super().structure_message(data)
+        except JsonRpcException as exc:
+            if "id" in data and isinstance(data.get("method"), str):
+                return _BadRequest(data["id"], data["method"], exc)
+            raise
+
+    def handle_message(self, message: Any) -> None:
+        if isinstance(message, _BadRequest):
+            error = message.error
+            if isinstance(error, JsonRpcInvalidParams):
+                error = JsonRpcInvalidParams(f"invalid parameters for {message.method}")
+            self._send_response(message.id, error=error.to_response_error())
+            return
+        method = getattr(message, "method", None)
+        if self._shutdown and method is not None and method != types.EXIT:
+            if getattr(message, "id", None) is not None:
+                self._send_response(
+                    message.id,
+                    error=JsonRpcInvalidRequest(
+                        f"the server is shutting down; {method} refused"
+                    ).to_response_error(),
+                )
+            return  # a notification after shutdown is dropped
+        super().handle_message(message)
+
+
 class ZorbelServer(LanguageServer):
     def __init__(self) -> None:
         super().__init__(
-            NAME, __version__, text_document_sync_kind=types.TextDocumentSyncKind.Full
+            NAME,
+            __version__,
+            text_document_sync_kind=types.TextDocumentSyncKind.Full,
+            protocol_cls=ZorbelProtocol,
         )
         self.editor_settings = EditorSettings()
         self.shut_down = False
@@ -130,11 +190,22 @@ def selected_lines(selection: types.Range) -> Tuple[int, int]:
     return start + 1, end + 1
 
 
+def _open_document(server: ZorbelServer, uri: str) -> TextDocument:
+    """The document the editor opened at `uri`; InvalidParams for any other,
+    so that nothing is read from disk (a FIFO, a device)."""
+    document: Optional[TextDocument] = server.workspace.text_documents.get(unquote(uri))
+    if document is None:
+        raise JsonRpcInvalidParams(
+            f"{uri} is not open in the editor; only open documents are aligned"
+        )
+    return document
+
+
 def _format(
     server: ZorbelServer, uri: str, selection: Optional[types.Range]
-) -> Optional[List[types.TextEdit]]:
+) -> List[types.TextEdit]:
+    document = _open_document(server, uri)
     try:
-        document = server.workspace.get_text_document(uri)
         text = document.source
         line_range = selected_lines(selection) if selection is not None else None
         result = align_document(
@@ -150,14 +221,14 @@ def _format(
         server.tell(f"zorbel: {exc}")
     except Exception as exc:
         server.tell(f"zorbel: cannot align {uri}: {type(exc).__name__}: {exc}")
-    return None
+    return []
 
 
 def _inlay_hints(
     server: ZorbelServer, uri: str, shown: types.Range
 ) -> Optional[List[types.InlayHint]]:
+    document = _open_document(server, uri)
     try:
-        document = server.workspace.get_text_document(uri)
         settings = document_settings(
             _document_path(document), server.editor_settings, _workspace_folder(server)
         )
@@ -237,13 +308,13 @@ def build_server() -> ZorbelServer:
     @server.feature(types.TEXT_DOCUMENT_FORMATTING)
     def formatting(
         ls: ZorbelServer, params: types.DocumentFormattingParams
-    ) -> Optional[List[types.TextEdit]]:
+    ) -> List[types.TextEdit]:
         return _format(ls, params.text_document.uri, None)
 
     @server.feature(types.TEXT_DOCUMENT_RANGE_FORMATTING)
     def range_formatting(
         ls: ZorbelServer, params: types.DocumentRangeFormattingParams
-    ) -> Optional[List[types.TextEdit]]:
+    ) -> List[types.TextEdit]:
         return _format(ls, params.text_document.uri, params.range)
 
     @server.feature(types.TEXT_DOCUMENT_INLAY_HINT)

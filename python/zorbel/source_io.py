@@ -4,12 +4,14 @@ A file is decoded with the encoding its byte order mark or coding cookie
 declares (UTF-8 otherwise); its line endings stay in the text, each line's
 own, as the aligner keeps them.  Writing encodes the text back and replaces
 the file atomically: the new bytes go to a temporary file in the same
-folder, which gets the original's mode, owner and group and is then renamed
-over it; nothing is written when the file changed after it was read.
+folder, which gets the original's mode, owner, group and extended attributes
+(its ACLs among them) and then takes its place; nothing is written when the
+file changed after it was read.
 """
 from __future__ import annotations
 
 import contextlib
+import errno
 import os
 import re
 import signal
@@ -18,9 +20,14 @@ import tokenize
 from dataclasses import dataclass
 from typing import Callable, Iterator, Optional, Tuple
 
+from zorbel.file_exchange import exchange
+
 
 class SourceError(Exception):
     """A file that cannot be read or decoded; the message says why."""
+
+
+_CHANGED = "the file changed while it was being aligned; nothing written"
 
 
 @dataclass(frozen=True)
@@ -166,8 +173,19 @@ def _check_unchanged(path: str, read: Optional[Tuple[bytes, FileStamp]]) -> os.s
         except OSError:
             unchanged = False
     if not unchanged:
-        raise SourceError("the file changed while it was being aligned; nothing written")
+        raise SourceError(_CHANGED)
     return info
+
+
+def _not_writable_reason(path: str) -> str:
+    """Why `path` cannot be written: its file system may be mounted read-only,
+    which stops root too."""
+    try:
+        if os.statvfs(path).f_flag & getattr(os, "ST_RDONLY", 1):
+            return "read-only file system"
+    except (OSError, AttributeError):  # no statvfs here
+        pass
+    return "the file is not writable for this user"
 
 
 def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] = None) -> str:
@@ -178,17 +196,18 @@ def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] =
     changed since, nothing is written (SourceError). A file the user could
     not write is refused (SourceError), as it would be by an editor. Else
     the file is replaced atomically (a temporary file in the same folder,
-    renamed over it) by a new file with the old one's mode, owner and group,
-    so that a reader sees either all or nothing. It is written in place when
-    that cannot be done as it was: a file with other hard links (which would
-    keep the old text), a file whose owner or group a new file cannot be
-    given, and a writable file in a folder where no new file can be made.
+    swapped with it) by a new file with the old one's mode, owner, group and
+    extended attributes, so that a reader sees either all or nothing. It is
+    written in place when that cannot be done as it was: a file with other
+    hard links (which would keep the old text), a file whose owner or group
+    or an extended attribute a new file cannot be given, and a writable file
+    in a folder where no new file can be made.
     A symbolic link stays a link: the file it points to is written.
     """
     path = os.path.realpath(path)
     info = _check_unchanged(path, read)
     if not os.access(path, os.W_OK):
-        raise SourceError("the file is not writable for this user; nothing written")
+        raise SourceError(f"{_not_writable_reason(path)}; nothing written")
     try:
         if info.st_nlink > 1:
             raise _InPlace(f"it has {info.st_nlink} hard links")
@@ -226,8 +245,15 @@ def _replace(
                 raise _InPlace("a new file cannot be given its owner and group") from None
         # After chown, which may clear the set-user-ID and set-group-ID bits.
         os.chmod(temp_path, stat.S_IMODE(info.st_mode))
+        # After chmod, which would change an access ACL's mask.
+        _copy_extended_attributes(path, temp_path)
         _check_unchanged(path, read)
-        os.replace(temp_path, path)
+        if read is None:
+            os.replace(temp_path, path)
+        else:
+            _swap_in(path, temp_path, read, made.st_ino)
+    except _NewerKeptThere:
+        raise
     except BaseException as exc:  # an interruption too leaves no temporary file
         try:
             os.unlink(temp_path)
@@ -236,6 +262,87 @@ def _replace(
         if isinstance(exc, OSError):
             raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
         raise
+
+
+def _copy_extended_attributes(source: str, target: str) -> None:
+    """Give `target` exactly the extended attributes of `source`, the POSIX
+    ACLs among them; raises _InPlace when that cannot be done.
+
+    An attribute `target` has and `source` has not (an ACL inherited from
+    the folder's default ACL) is removed, so that the new file never allows
+    more than the old one did.
+    """
+    if not hasattr(os, "listxattr"):  # pragma: no cover - not Linux
+        return
+    try:
+        names = os.listxattr(source)
+    except OSError as exc:
+        if exc.errno in (errno.ENOTSUP, errno.EOPNOTSUPP, errno.ENOSYS):
+            return  # a file system without extended attributes
+        raise _InPlace("its extended attributes cannot be read") from None
+    try:
+        extra = [name for name in os.listxattr(target) if name not in names]
+    except OSError:
+        extra = []
+    for name in extra:
+        try:
+            os.removexattr(target, name)
+        except OSError:
+            raise _InPlace(f"a new file cannot be made without the attribute {name}") from None
+    for name in names:
+        try:
+            os.setxattr(target, name, os.getxattr(source, name))
+        except OSError:
+            raise _InPlace(f"its extended attribute {name} cannot be copied") from None
+
+
+
+def _is_as_read(path: str, read: Tuple[bytes, FileStamp]) -> bool:
+    try:
+        with open(path, "rb") as handle:
+            same_file = FileStamp.of(os.fstat(handle.fileno())) == read[1]
+            return same_file and handle.read() == read[0]
+    except OSError:
+        return False
+
+
+def _swap_in(path: str, temp_path: str, read: Tuple[bytes, FileStamp], ours: int) -> None:
+    """Put the file at `temp_path` (inode `ours`) in the place of `path`,
+    unless `path` is no longer the file that was read.
+
+    Where the two names can be swapped atomically, they are, and the file
+    that comes out under `temp_path` is compared with what was read: a save
+    made since (an editor renaming its new file over `path`) comes out
+    different and is swapped back, so no save is ever replaced by older
+    text.  Elsewhere the file is checked just before it is renamed over,
+    which leaves a short window.  When SourceError is raised, the caller
+    removes the temporary name.
+    """
+    with _stops_held():
+        if not exchange(temp_path, path):
+            os.replace(temp_path, path)
+            return
+        if _is_as_read(temp_path, read):
+            os.unlink(temp_path)  # the old file
+            return
+        # A newer save was swapped out: put it back.  Should another save
+        # have landed on the aligned file meanwhile, that one is newer
+        # still, and it goes back in its place.
+        try:
+            exchange(temp_path, path)
+            returned = os.stat(temp_path).st_ino
+            if returned != ours:
+                exchange(temp_path, path)
+        except OSError as exc:
+            raise _NewerKeptThere(
+                f"the file changed while it was being aligned, and the newer file could "
+                f"not be put back ({exc.strerror or exc}): it is {temp_path}"
+            ) from exc
+    raise SourceError(_CHANGED)
+
+
+class _NewerKeptThere(SourceError):
+    """A save swapped out could not be swapped back: its file must stay."""
 
 
 def _write_all(fd: int, data: bytes, offset: int) -> None:
@@ -274,7 +381,7 @@ def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStam
             fd = handle.fileno()
             info = os.fstat(fd)
             if read is not None and FileStamp.of(info) != read[1]:
-                raise SourceError("the file changed while it was being aligned; nothing written")
+                raise SourceError(_CHANGED)
             size = info.st_size
             if len(data) > size:
                 try:

@@ -239,7 +239,8 @@ std::string StatementFences::write(std::string_view aligned) {
     std::string_view last_ending = "\n";
     for (std::size_t k = 0; k < n; ++k) {
         const std::string_view line = lines[k];
-        // A last line without a line break gets one when a fence follows it.
+        // A last line without a line break gets one when a fence follows it,
+        // and so does that fence, as a second run would leave it.
         const std::string_view ending = map_.endings[k];
         if (!ending.empty()) last_ending = ending;
         for (; next_kept < kept.size() && kept[next_kept]->first == k; ++next_kept) {
@@ -264,7 +265,7 @@ std::string StatementFences::write(std::string_view aligned) {
             text.append(line);
         }
         if (next < merged.size() && merged[next].second == k) {
-            text.append(last_ending).append(indent).append(style_.fence_on).append(ending);
+            text.append(last_ending).append(indent).append(style_.fence_on).append(last_ending);
             ++next;
         } else {
             text.append(ending);

@@ -140,6 +140,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     OpenBrackets brackets;
     bool after_continuation = false;
     bool in_own = false;    // in a region between zorbel's fences
+    std::string_view own_on;  // the spelling of the line that closes it
     bool in_other = false;  // in a region between someone else's fences
     bool in_zorbel_off = false;  // in a `# zorbel: off` region, kept as written
     bool decorating = false;  // the current unit so far holds decorators only
@@ -170,10 +171,12 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         if (marker == FmtMarker::Off && !in_other) {
             const bool marked = i + 1 < raw.size() && !own.marker.empty() &&
                                 content(raw[i + 1]) == own.marker;
+            const auto first = static_cast<std::uint32_t>(map.lines.size());
+            if (in_own) map.own_regions.back().end = first;  // opened again before it closed
+            in_own = false;
             if (body == own.off_alone || marked) {
-                const auto first = static_cast<std::uint32_t>(map.lines.size());
-                if (in_own) map.own_regions.back().end = first;  // opened again before it closed
                 in_own = true;
+                own_on = marked ? own.on_marked : own.on_alone;
                 map.own_regions.push_back(OwnRegion{first, first, source_bytes(i, marked ? i + 1 : i), {}});
                 if (marked) scan_line_strings(raw[++i], strings, &brackets);  // a comment line
                 continue;
@@ -181,7 +184,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
             in_other = true;
             flags = kFencedByOthers;
         } else if (marker == FmtMarker::On) {
-            if (!in_other && in_own) {
+            if (!in_other && in_own && body == own_on) {
                 in_own = false;
                 map.own_regions.back().end = static_cast<std::uint32_t>(map.lines.size());
                 map.own_regions.back().on = source_bytes(i, i);

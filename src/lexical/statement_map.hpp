@@ -14,15 +14,21 @@
 namespace zorbel::lexical {
 
 // The comment texts (without indentation) that only zorbel writes: an
-// opening fence line spelled `off_alone` opens one of zorbel's regions; so
-// does any `# fmt: off` line directly followed by a line `marker`. Such a
-// region ends at the next `fmt: on` line.
+// opening fence line spelled `off_alone` opens one of zorbel's regions,
+// which its next line spelled `on_alone` closes; any `# fmt: off` line
+// directly followed by a line `marker` opens one too, which its next line
+// spelled `on_marked` closes. Every other fence line is the user's and
+// stays: a `fmt: on` of another spelling inside zorbel's region, and a
+// `fmt: off` there, which ends zorbel's region (it never fences across
+// another's fence) so that the user's region keeps its own `fmt: on`.
 // A line that ends in `skip_mark` after white space (outside strings and
 // regions fenced by others) carries one of zorbel's skip marks: the mark is
 // left out of the line here.
 struct OwnFenceSpellings {
     std::string_view off_alone;
     std::string_view marker;
+    std::string_view on_alone;
+    std::string_view on_marked;
     std::string_view skip_mark = {};
 };
 

@@ -41,7 +41,7 @@ LineSelection renumbered(const LineSelection& selection,
 std::string align_with_statement_fences(std::string_view code, const Style& style,
                                         const LineSelection& selection) {
     const lexical::StatementMap map =
-        lexical::map_statements(code, {kModuleFenceOff, kFenceMarker, kSkipMark});
+        lexical::map_statements(code, {kModuleFenceOff, kFenceMarker, kModuleFenceOn, kBlackFenceOn, kSkipMark});
     // The grouper counts the lines it reads; zorbel's own fence lines are not
     // among them, so the selected ranges are renumbered to the lines it reads.
     const LineSelection local = renumbered(selection, map.source_lines);
