@@ -102,11 +102,12 @@ def test_a_result_that_a_second_run_changes_is_not_remembered(tmp_path, calls, m
 
 def test_a_file_without_a_final_line_break_is_stable_with_fences(tmp_path, calls):
     (tmp_path / "f.py").write_text("a = 1\nbbb = 2")
-    assert zorbel("--fences", "f.py") == 0
+    pairs = ("--fences", "--fence-style", "module", "--fence-min-lines", "1")
+    assert zorbel(*pairs, "f.py") == 0
     assert (tmp_path / "f.py").read_text() == (
         "#             fmt: off\na   = 1\nbbb = 2\n#             fmt: on\n")
-    assert zorbel("--fences", "--check", "--no-cache", "f.py") == 0
-    assert zorbel("--fences", "--check", "f.py") == 0
+    assert zorbel(*pairs, "--check", "--no-cache", "f.py") == 0
+    assert zorbel(*pairs, "--check", "f.py") == 0
 
 
 def test_an_aligned_notebook_is_not_aligned_again(tmp_path, calls):
