@@ -171,14 +171,24 @@ std::string StatementFences::write(std::string_view aligned) {
     }
     std::vector<std::uint32_t> marks = place_marks(lines);
     if (!marks.empty() && !ranges_.empty()) {
-        // ruff ignores the mark of a statement right after a `fmt: on` line:
-        // such statements join the pair above them instead.
+        // ruff ignores the mark of a statement that follows a `fmt: on`
+        // line, even with comment or blank lines between them: such
+        // statements at the pair's indentation join the pair above them.
         std::vector<std::uint8_t> marked(n, 0);
         for (const std::uint32_t k : marks) marked[k] = 1;
+        const auto blank_or_comment = [&](std::size_t j) {
+            const std::string_view body = rtrim_view(map_.lines[j].substr(lexical::skip_spaces_and_tabs(map_.lines[j], 0)));
+            return map_.first[j] == j && map_.last[j] == j && (body.empty() || body[0] == '#');
+        };
         for (auto& r : ranges_) {
-            for (std::size_t j = r.second + 1; j < n && map_.first[j] == j && marked[map_.logical_last[j]] != 0 &&
-                                               !map_.fenced_by_others(j, map_.last[j]);
-                 j = r.second + 1) {
+            for (;;) {
+                std::size_t j = r.second + 1;
+                while (j < n && blank_or_comment(j)) ++j;
+                if (j >= n || map_.first[j] != j || marked[map_.logical_last[j]] == 0 ||
+                    map_.fenced_by_others(j, map_.last[j]) ||
+                    indent_of(lines[j]) != indent_of(lines[r.first]) || !only_comments_between(r.second, j)) {
+                    break;
+                }
                 marked[map_.logical_last[j]] = 0;
                 r.second = map_.last[j];
             }

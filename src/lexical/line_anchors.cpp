@@ -15,6 +15,11 @@ bool is_comment(std::string_view t) { return !t.empty() && t[0] == '#'; }
 
 bool touching(std::string_view a, std::string_view b) { return a.data() + a.size() == b.data(); }
 
+// `__name__`: a name that begins and ends with two underscores.
+bool is_dunder(std::string_view t) {
+    return t.size() > 4 && t.substr(0, 2) == "__" && t.substr(t.size() - 2) == "__";
+}
+
 bool is_name(std::string_view t) {
     return !t.empty() && is_name_start(static_cast<unsigned char>(t[0])) && !is_keyword(t);
 }
@@ -178,7 +183,7 @@ StatementHead statement_head(std::string_view first) {
 }
 
 LineAnchors find_anchors(const std::string_view* t, std::size_t n, const BracketContext& at_start,
-                         StatementHead head, std::vector<std::uint32_t>& anchors) {
+                         StatementHead head, bool module_level, std::vector<std::uint32_t>& anchors) {
     LineAnchors r;
     std::size_t code_end = n;
     if (n > 0 && is_comment(t[n - 1])) --code_end;
@@ -205,7 +210,7 @@ LineAnchors find_anchors(const std::string_view* t, std::size_t n, const Bracket
     if (!r.complete) return r;
 
     if (at_start.depth == 0) {
-        statement_anchors(t, level, code_end, r, anchors);
+        if (!(module_level && is_dunder(t[0]))) statement_anchors(t, level, code_end, r, anchors);
     } else if (head != StatementHead::Import) {
         const char inner = at_start.kept > 0 ? at_start.innermost[0] : '?';
         const bool keyed = inner == '{' || (inner == '(' && at_start.depth == 1 && head == StatementHead::Def);

@@ -60,8 +60,11 @@ struct LineAnchors {
 // begins inside the brackets `at_start`, within a statement that begins
 // with `head`. The token indices whose gap before them is an anchor are
 // appended to `anchors`, left to right (none for a comment's).
+// A line at module level (no indentation) that assigns to a dunder name
+// (`__all__ = [...]`, `__version__: str = "1"`) has no anchor: checkers
+// allow such lines before the imports only when spaced `name = value`.
 LineAnchors find_anchors(const std::string_view* tokens, std::size_t n,
-                         const BracketContext& at_start, StatementHead head,
+                         const BracketContext& at_start, StatementHead head, bool module_level,
                          std::vector<std::uint32_t>& anchors);
 
 }  // namespace zorbel::lexical

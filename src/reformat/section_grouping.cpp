@@ -42,7 +42,8 @@ void LineGrouper::add_to_block(Member& m) {
     if (!group_.empty() && m.indent != group_.front().indent) close_group();
     tokenize(m);
     m.anchor_first = anchors_.size();
-    m.anchors = lexical::find_anchors(tokens_.data() + m.first, m.count, m.brackets, head_, anchors_);
+    m.anchors = lexical::find_anchors(tokens_.data() + m.first, m.count, m.brackets, head_,
+                                      m.indent.empty(), anchors_);
     m.anchor_count = anchors_.size() - m.anchor_first;
     const bool lone = m.anchors.kind == lexical::AnchorKind::None && !m.anchors.has_comment;
     if (m.anchors.code_end == 0 || !m.anchors.complete || lone) {
