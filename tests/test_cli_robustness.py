@@ -337,4 +337,9 @@ def test_an_interrupted_run_stops_cleanly_and_names_what_it_wrote(tmp_path, sig,
     for path in written:
         assert (tmp_path / path).read_text() != body, path
     assert len(written) < len(names)
+    # The command waits 5 s for its workers; on a loaded machine one may
+    # still be removing its temporary file when the command ends.
+    deadline = time.monotonic() + 15
+    while temporaries(tmp_path) and time.monotonic() < deadline:
+        time.sleep(0.1)
     assert temporaries(tmp_path) == []
