@@ -176,7 +176,8 @@ def test_pep8_pads_only_at_anchors_of_the_standard_library_as_written(stdlib_sou
             continue
         checked += 1
         faults += [f"{path}: {f}" for f in found.gaps + found.imports + found.too_long]
-    assert checked > 50
+    # Most of the sample (the other interpreters' targets take a smaller one).
+    assert checked > len(stdlib_sources[::25]) // 2
     assert not faults, faults[:10]
 
 

@@ -211,6 +211,7 @@ def test_code_newer_than_the_interpreter_is_checked_by_its_tokens_alone(target, 
     assert target.read_text() == NEWER_CODE.replace("x = 1", "x         = 1")
     # For a target this interpreter should read, the parser's verdict stands.
     target.write_text(NEWER_CODE)
-    assert cli.main(["--no-cache", "--verify", "tree", "--target-version", "py310",
+    running = f"py3{sys.version_info[1]}"
+    assert cli.main(["--no-cache", "--verify", "tree", "--target-version", running,
                      "mod.py"]) == 123
     assert "cannot parse mod.py:1" in capsys.readouterr().err

@@ -65,8 +65,8 @@ CASES = [
         id="own quote inside a field",
     ),
     pytest.param(
-        'a = f"{d["x y"]}"\nbb = f"{d["z w"]}"\n',
-        'a = f"{d["x y"]}"\nbb = f"{d["z w"]}"\n',
+        'aa = f"{d["x y"]}"\nbb = f"{d["z w"]}"\n',
+        'aa = f"{d["x y"]}"\nbb = f"{d["z w"]}"\n',
         id="spaced inside the reused quotes: copied through",
     ),
     pytest.param(
@@ -80,8 +80,8 @@ CASES = [
         id="quote inside a format_spec's field",
     ),
     pytest.param(
-        'a = f"{{"\nbb = f"}}{x["k"]}"\n',
-        'a = f"{{"\nbb = f"}}{x["k"]}"\n',
+        'aa = f"{{"\nbb = f"}}{x["k"]}"\n',
+        'aa = f"{{"\nbb = f"}}{x["k"]}"\n',
         id="doubled braces are text",
     ),
     pytest.param(MULTILINE_FIELD, 's = f"{fn(\n    a = 1,\n    bb = 2,\n)}"\nx         = 1\nlong_name = 22\n',

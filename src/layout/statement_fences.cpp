@@ -31,6 +31,14 @@ bool StatementFences::selected(std::size_t first, std::size_t last) const {
     return false;
 }
 
+bool StatementFences::opens_after_blank_line(std::size_t a) const {
+    if (a == 0 || !rtrim_view(map_.lines[a - 1]).empty()) return false;
+    std::size_t k = a - 1;
+    while (k > 0 && rtrim_view(map_.lines[k]).empty()) --k;
+    if (rtrim_view(map_.lines[k]).empty()) return false;
+    return indent_of(map_.lines[k]).size() < indent_of(map_.lines[a]).size();
+}
+
 bool StatementFences::only_comments_between(std::size_t a, std::size_t b) const {
     for (std::size_t k = a + 1; k < b; ++k) {
         if (map_.first[k] != k || map_.last[k] != k || map_.has(k, lexical::kFencedByOthers)) return false;
@@ -136,6 +144,13 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
             // Nor does a mark push a line past the formatters' line length.
             const std::size_t length = rtrim_view(lines[e]).size();
             holds = holds && (length > style_.line_length || length + 2 + kSkipMark.size() <= style_.line_length);
+        }
+        // ruff drops the blank line between a block's header and its first
+        // statement when that statement carries a skip mark: such a block is
+        // written as it was.
+        if (opens_after_blank_line(map_.first[first])) {
+            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+            continue;
         }
         if (holds) {
             marks.insert(marks.end(), ends.begin(), ends.end());

@@ -74,6 +74,9 @@ private:
     // Whether nothing but blank and comment lines stands between lines `a`
     // and `b` (exclusive), and none of them is fenced by others.
     bool only_comments_between(std::size_t a, std::size_t b) const;
+    // Whether line `a` is the first statement of a block (the nearest line
+    // above that is not blank is indented less) with a blank line above it.
+    bool opens_after_blank_line(std::size_t a) const;
     // Under skip marks: the lines that get a mark, the padded blocks that a
     // fence pair protects instead (added to ranges_), and in `lines` the
     // blocks that nothing protects written back as they were.
