@@ -179,7 +179,7 @@ EOF
         rm -f "$OUT/module"/_zorbel*
         aarch64-linux-gnu-g++ -std=c++17 -O3 -DNDEBUG -fPIC -shared -fvisibility=hidden \
             -Wall -Wextra -Wpedantic -Werror \
-            -Iinclude -isystem "$OUT/tools/pybind11/include" -isystem "$include" \
+            -Iinclude -Isrc -isystem "$OUT/tools/pybind11/include" -isystem "$include" \
             binding/module.cpp "$OUT/aarch64/libzorbel_core.a" -o "$so" || return 1
     fi
     cp python/_zorbel.pyi "$OUT/module/"
