@@ -133,15 +133,15 @@ def target_from_requires_python(path: str) -> Optional[TargetVersion]:
     `[project]` table of `path` allows, as ruff takes it; None when the key
     is missing or allows none of them."""
     project = _load(path).get("project", {})
-    spec = project.get("requires-python") if isinstance(project, dict) else None
-    if not isinstance(spec, str):
+    required = project.get("requires-python") if isinstance(project, dict) else None
+    if not isinstance(required, str):
         return None
     from packaging.specifiers import InvalidSpecifier, SpecifierSet
 
     try:
-        allowed = SpecifierSet(spec)
+        allowed = SpecifierSet(required)
     except InvalidSpecifier:
-        raise ConfigError(f"{path}: requires-python is not a version specifier: {spec!r}")
+        raise ConfigError(f"{path}: requires-python is not a version specifier: {required!r}")
     for version in TargetVersion:
         if any(allowed.contains(f"3.{version.minor}{patch}") for patch in ("", ".99")):
             return version
