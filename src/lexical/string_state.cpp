@@ -142,9 +142,8 @@ LineStrings scan_line_strings(std::string_view line, StringState& state, OpenBra
     if (state.inside()) i = scan_open(line, 0, state.open, 0);
     while (!state.inside() && i < n) {
         // Only a comment, a quote or a backslash changes the state.
-        const std::size_t code = i;
-        i = find_any_of4(line, i, '#', '\\', '"', '\'');
-        if (brackets != nullptr) brackets->scan_code(line.substr(code, i - code));
+        i = brackets != nullptr ? brackets->scan_code(line, i)
+                                : find_any_of4(line, i, '#', '\\', '"', '\'');
         if (i == n) break;
         const char c = line[i];
         if (c == '#') return result;

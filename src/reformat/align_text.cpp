@@ -5,6 +5,7 @@
 
 #include "layout/line_sink.hpp"
 #include "layout/statement_fences.hpp"
+#include "lexical/byte_search.hpp"
 #include "lexical/statement_map.hpp"
 #include "lexical/python_line_breaks.hpp"
 #include "reformat/line_grouper.hpp"
@@ -60,7 +61,7 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
 std::string align(std::string_view code, const Style& style, const LineSelection& selection) {
     // Without fences to write, the statements matter only where zorbel's own
     // fence lines are to be taken out, and each of those holds "fmt:".
-    const bool own_fences_possible = style.fence_blocks || code.find("fmt:") != std::string_view::npos;
+    const bool own_fences_possible = style.fence_blocks || lexical::holds_word4(code, "fmt:");
     if (style.statement_fences && own_fences_possible) {
         return align_with_statement_fences(code, style, selection);
     }

@@ -29,15 +29,14 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     // byte that Python reads as layout (a carriage return inside it, a form
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
     // through and ends the open group.
-    Member m;
-    if (track_brackets_) m.brackets = brackets_.context();
+    lexical::BracketContext at_start;
+    if (track_brackets_) at_start = brackets_.context();
     const lexical::LineStrings s =
         lexical::scan_line_strings(line, strings_, track_brackets_ ? &brackets_ : nullptr);
-    const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
-                          after_continuation_ || lexical::python_layout_differs(line);
-    after_continuation_ = s.ends_with_continuation;
-
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
+    const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
+                          after_continuation_ || lexical::python_layout_differs(line, p);
+    after_continuation_ = s.ends_with_continuation;
 
     // Only a comment line can be a marker.
     lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
@@ -57,7 +56,7 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     if (marker == lexical::FmtMarker::ZorbelOff) in_zorbel_off_ = true;
     if (marker == lexical::FmtMarker::ZorbelOn) in_zorbel_off_ = false;
 
-    if (style_.grouping == Grouping::Sections && verbatim && m.brackets.depth == 0 &&
+    if (style_.grouping == Grouping::Sections && verbatim && at_start.depth == 0 &&
         !s.begins_in_string) {
         head_ = lexical::StatementHead::Other;
     }
@@ -81,6 +80,8 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
 
     // The tokens are taken from the content without its trailing white
     // space, so that a comment's trailing spaces never decide the pattern.
+    Member m;
+    m.brackets = at_start;
     m.text = line;
     m.ending = ending;
     m.indent = line.substr(0, p);
