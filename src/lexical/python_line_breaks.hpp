@@ -2,7 +2,9 @@
 // of layout which the line model of reformat_buffer and reformat_lines does
 // not: a carriage return ends a line for Python wherever it stands, and a
 // form feed in a line's leading white space sets Python's indentation
-// column back to zero.
+// column back to zero. Re-spacing a line that holds either could move
+// Python's view of where lines and indentation begin; such a line is copied
+// through as it stands.
 #pragma once
 
 #include <cstddef>
@@ -42,13 +44,6 @@ inline bool holds_inner_carriage_return(std::string_view line) {
 // any stands among them, is the byte there.
 inline bool form_feed_in_indentation(std::string_view line, std::size_t indent_end) {
     return indent_end < line.size() && line[indent_end] == '\f';
-}
-
-// Whether re-spacing the line could move Python's view of where lines and
-// indentation begin; such a line is copied through as it stands. `indent_end`
-// as for form_feed_in_indentation.
-inline bool python_layout_differs(std::string_view line, std::size_t indent_end) {
-    return form_feed_in_indentation(line, indent_end) || holds_inner_carriage_return(line);
 }
 
 }  // namespace zorbel::lexical

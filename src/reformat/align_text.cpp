@@ -51,6 +51,7 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text);  // a line feed after every line
     reformat::LineGrouper grouper(out, style, &fences, &local);
+    grouper.expect_no_carriage_returns();  // the map's lines end where Python's do
     for (const std::string_view line : map.lines) grouper.add(line, "\n");
     grouper.finish();
     return fences.write(text);
@@ -69,6 +70,7 @@ std::string align(std::string_view code, const Style& style, const LineSelection
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text, layout::LineSink::KeepEndings{});
     reformat::LineGrouper grouper(out, style, nullptr, &selection);
+    grouper.expect_no_carriage_returns();  // lines end where Python's do
     lexical::for_each_python_line(
         code, [&grouper](std::string_view line, std::string_view ending) { grouper.add(line, ending); });
     grouper.finish();
