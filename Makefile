@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench bench-command fuzz test-asan test-tokens test-arm64 wheels
+        bench bench-command fuzz test-asan test-tokens test-hints test-arm64 wheels
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -34,6 +34,11 @@ test: install
 # test folder (`make test` compares a sample only).
 test-tokens: install
 	ZORBEL_TOKENS_FULL=1 $(PY) -m pytest -q tests/test_verify_tokens.py
+
+# The inlay hints against the aligner on Black's output of every file of the
+# standard library, test folder included (`make test` takes one in twenty).
+test-hints: install
+	ZORBEL_HINTS_CORPUS=1 $(PY) -m pytest -q tests/test_server_hints.py -k black_formatted_stdlib
 
 # Throughput, memory and linearity figures: prints a table, writes
 # benchmarks/results.json and benchmarks/scaling.png; then the whole-process

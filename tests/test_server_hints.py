@@ -7,6 +7,7 @@ at its place gives exactly ``zorbel.align(text, fences=False)``.
 """
 from __future__ import annotations
 
+import concurrent.futures
 import os
 
 import pytest
@@ -62,25 +63,38 @@ def test_the_fence_setting_does_not_move_hints():
 # -- the property, on real code ------------------------------------------------
 
 
+def _black_format(path):
+    """Black's output for the file at `path`, or None where Black cannot take
+    it (old syntax: not code for this test) or the file does not decode."""
+    import black
+
+    text = read_source(path)
+    if text is None:
+        return None
+    try:
+        return black.format_str(text, mode=black.Mode())
+    except Exception:
+        return None
+
+
 def _black_formatted_sample():
-    black = pytest.importorskip("black")
+    pytest.importorskip("black")
     files = stdlib_files()
-    # Every file with ZORBEL_HINTS_CORPUS=1 (Black takes minutes over all of
-    # them), else one in twenty.
-    step = 1 if os.environ.get("ZORBEL_HINTS_CORPUS") == "1" else 20
-    for path in files[::step]:
-        text = read_source(path)
-        if text is None:
-            continue
-        try:
-            yield path, black.format_str(text, mode=black.Mode())
-        except Exception:  # Black cannot take it (old syntax): not code for this test
-            continue
+    if os.environ.get("ZORBEL_HINTS_CORPUS") != "1":
+        # One file in twenty; `make test-hints` (CI) takes every file, with
+        # Black on every core since Black takes most of the time.
+        formatted = map(_black_format, files[::20])
+        yield from zip(files[::20], formatted)
+        return
+    with concurrent.futures.ProcessPoolExecutor(os.cpu_count()) as pool:
+        yield from zip(files, pool.map(_black_format, files, chunksize=8))
 
 
 def test_inserting_every_hint_gives_the_aligned_text_on_black_formatted_stdlib():
     compared = hinted = 0
     for path, text in _black_formatted_sample():
+        if text is None:
+            continue
         try:
             expected = zorbel.align(text, fences=False)
         except (ValueError, UnicodeDecodeError):

@@ -9,44 +9,19 @@
 
 namespace zorbel {
 
-// The text between two tokens of a rebuilt line.
-enum class Spacing : std::uint8_t {
-    // Each token gets the delimiter of the class's spacing rules ("" or " ").
-    Rebuilt,
-    // The source's spacing class is kept (touching stays touching; spaces and
-    // tabs become one space), apart from a few anchors that take PEP 8's
-    // spacing: `,` `;` `:` (outside subscripts), assignments at bracket depth
-    // 0 and inline comments.
-    Kept,
-};
-
 // How wide a piece of text is when columns are filled.
 enum class Widths : std::uint8_t {
     Bytes,           // one per byte of UTF-8
     DisplayColumns,  // one per code point, 2 for wide and fullwidth, 0 for combining
 };
 
-// Which tokens match one another in a line pattern.
-enum class Patterns : std::uint8_t {
-    // Identifiers match identifiers, strings strings, numbers numbers;
-    // everything else (comments included) matches its own text only.
-    ByClass,
-    // Identifiers, strings and numbers all match one another, and any two
-    // comments match; everything else matches its own text only.
-    ByShape,
-};
-
-// The length that decides whether a line is near enough the group's first
-// line (within 10) to join its group.
-enum class Window : std::uint8_t {
-    TrimmedBytes,       // the line's bytes, trailing white space left out
-    NormalisedColumns,  // the body's display columns with every gap at its unpadded width
-};
-
 // How lines are gathered into aligned blocks.
 enum class Grouping : std::uint8_t {
-    // Lines of the same indentation, the same token pattern and lengths
-    // within the window; every gap of the style's spacing may be padded.
+    // Lines of the same indentation and the same token pattern (identifiers,
+    // strings and numbers match their own class, every other token its own
+    // text) whose lengths without trailing white space are within 10 of the
+    // group's first line; every gap between tokens is spaced by the class's
+    // rules and may be padded.
     Window,
     // Runs of lines of one kind (assignment, annotation, key, row), split
     // into sections where a key is an outlier or a line would pass the line
@@ -80,10 +55,7 @@ inline constexpr std::string_view kFenceMarker = "# zorbel: aligned";
 inline constexpr std::string_view kSkipMark = "# zorbel  # fmt: skip";
 
 struct Style {
-    Spacing spacing = Spacing::Rebuilt;
     Widths widths = Widths::Bytes;
-    Patterns patterns = Patterns::ByClass;
-    Window window = Window::TrimmedBytes;
     Grouping grouping = Grouping::Window;
     // Under Grouping::Sections, the display columns no padded line may pass.
     std::size_t line_length = kDefaultLineLength;
@@ -143,10 +115,7 @@ inline Style grid_style(bool fences, FenceSpelling spelling = FenceSpelling::Mod
 // as written. Widths are display columns.
 inline Style pep8_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
     Style s;
-    s.spacing = Spacing::Kept;
     s.widths = Widths::DisplayColumns;
-    s.patterns = Patterns::ByShape;
-    s.window = Window::NormalisedColumns;
     s.grouping = Grouping::Sections;
     s.copy_unaligned_lines = true;
     s.fence_oneline_statements = false;

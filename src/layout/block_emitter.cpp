@@ -49,14 +49,14 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
     for (std::size_t k = 0; k < n; ++k) {
         const BlockLine& line = lines[k];
         std::copy(line.tokens, line.tokens + line.token_count, s.tokens.begin() + base);
-        token_gaps(style, line, s.space.data() + base, s.paddable.data() + base, s.work);
+        token_gaps(line, s.space.data() + base, s.paddable.data() + base);
         for (std::size_t i = 0; i < line.token_count; ++i) {
             if (s.paddable[base + i] == 0) {
                 s.merged[i] = 1;
                 // A token handed over with its delimiter (emit_block) loses it
                 // where it must touch.
                 if (s.space[base + i] == 0 && !s.tokens[base + i].empty() &&
-                    s.tokens[base + i][0] == ' ' && style.spacing == Spacing::Rebuilt) {
+                    s.tokens[base + i][0] == ' ') {
                     s.tokens[base + i].remove_prefix(1);
                 }
             }
@@ -181,7 +181,7 @@ void PythonLineTokenizer::emit_block(std::vector<LineRecord>& group,
         views.emplace_back(r.tokens.begin(), r.tokens.end());
         lines[k] = layout::BlockLine{r.text,          r.indent,       views.back().data(),
                                      r.tokens.size(), r.joins.data(), r.joins.size(),
-                                     {},              nullptr};
+                                     {}};
     }
     layout::LineSink out(output);
     layout::BlockScratch scratch;

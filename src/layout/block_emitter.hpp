@@ -12,10 +12,6 @@
 #include "layout/line_sink.hpp"
 #include "zorbel/style.hpp"
 
-namespace zorbel::lexical {
-struct BracketContext;
-}
-
 namespace zorbel::layout {
 
 // One line of a group, as views; the viewed data outlive the emission.
@@ -31,9 +27,6 @@ struct BlockLine {
     // The line's own line ending, written after it where the sink keeps
     // endings; a fence line added next to it takes the same ending.
     std::string_view ending;
-    // The brackets open where the line begins; read only by a style that
-    // keeps the source's spacing (none open when null).
-    const lexical::BracketContext* brackets = nullptr;
 };
 
 // A line that no aligned block rebuilds (a blank line, a line of a
@@ -48,7 +41,6 @@ struct BlockScratch {
     std::vector<std::uint8_t> space;
     std::vector<std::uint8_t> paddable;
     std::vector<std::uint8_t> merged;
-    std::string work;
     std::vector<std::size_t> column_of;
     std::vector<std::int32_t> widths;
 };

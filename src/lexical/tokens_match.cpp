@@ -15,17 +15,6 @@ bool tokens_match(const std::string_view* a, const std::string_view* b, std::siz
     return true;
 }
 
-bool shapes_match(const std::string_view* a, const std::string_view* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const TokenClass ca = classify_token(a[i]);
-        const TokenClass cb = classify_token(b[i]);
-        if ((ca == TokenClass::Other) != (cb == TokenClass::Other)) return false;
-        if (ca != TokenClass::Other || a[i] == b[i]) continue;
-        if (a[i][0] != '#' || b[i][0] != '#') return false;
-    }
-    return true;
-}
-
 }  // namespace zorbel::lexical
 
 namespace zorbel {

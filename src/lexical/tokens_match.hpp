@@ -11,10 +11,4 @@ namespace zorbel::lexical {
 // the same class, and the same text where the class is Other.
 bool tokens_match(const std::string_view* a, const std::string_view* b, std::size_t n);
 
-// True when the `n` tokens of `a` and of `b` have the same shape position by
-// position: identifiers, strings and numbers all match one another (keywords
-// are not identifiers), any comment matches any comment, and every other
-// token matches its own text only.
-bool shapes_match(const std::string_view* a, const std::string_view* b, std::size_t n);
-
 }  // namespace zorbel::lexical

@@ -113,33 +113,19 @@ void LineGrouper::tokenize(Member& m) {
     m.tokenized = true;
 }
 
-// Lines are compared by their length without trailing white space (or,
-// under Window::NormalisedColumns, by their normalised width): a line
+// Lines are compared by their length without trailing white space: a line
 // copied through loses it, and must group the same way when read again.
 bool LineGrouper::joins_group(Member& first, Member& m) {
     if (m.indent != first.indent) return false;
-    if (style_.window == Window::TrimmedBytes &&
-        (m.length > first.length ? m.length - first.length : first.length - m.length) > 10) {
+    if ((m.length > first.length ? m.length - first.length : first.length - m.length) > 10) {
         return false;
     }
     // The group's first line is tokenized before `m`, so that the tokens of
     // the line being read come last.
     tokenize(first);
     tokenize(m);
-    if (m.count != first.count || !patterns_match(first, m)) return false;
-    if (style_.window == Window::NormalisedColumns) {
-        const std::size_t a = normalised(first);
-        const std::size_t b = normalised(m);
-        return (a > b ? a - b : b - a) <= 10;
-    }
-    return true;
-}
-
-bool LineGrouper::patterns_match(const Member& first, const Member& m) const {
-    const std::string_view* a = tokens_.data() + first.first;
-    const std::string_view* b = tokens_.data() + m.first;
-    return style_.patterns == Patterns::ByClass ? lexical::tokens_match(a, b, m.count)
-                                                : lexical::shapes_match(a, b, m.count);
+    return m.count == first.count &&
+           lexical::tokens_match(tokens_.data() + first.first, tokens_.data() + m.first, m.count);
 }
 
 void LineGrouper::find_joins(Member& m) {
@@ -150,18 +136,6 @@ void LineGrouper::find_joins(Member& m) {
     m.joined = true;
 }
 
-std::size_t LineGrouper::normalised(Member& m) {
-    if (m.measured) return m.normalised;
-    find_joins(m);
-    measure_space_.resize(m.count);
-    measure_paddable_.resize(m.count);
-    const layout::BlockLine line = block_line(m);
-    m.normalised = layout::normalised_width(style_, line, measure_space_.data(),
-                                            measure_paddable_.data(), scratch_.work);
-    m.measured = true;
-    return m.normalised;
-}
-
 layout::BlockLine LineGrouper::block_line(const Member& m) const {
     return layout::BlockLine{m.text,
                              m.indent,
@@ -169,8 +143,7 @@ layout::BlockLine LineGrouper::block_line(const Member& m) const {
                              m.count,
                              joins_.data() + m.join_first,
                              m.join_count,
-                             m.ending,
-                             track_brackets_ ? &m.brackets : nullptr};
+                             m.ending};
 }
 
 void LineGrouper::close_group(std::size_t keep, std::size_t members) {
@@ -210,7 +183,7 @@ void LineGrouper::close_group(std::size_t keep, std::size_t members) {
             }
         }
         const layout::BlockLine line{m.text, m.indent, tokens,  count,
-                                     nullptr, 0,        m.ending, nullptr};
+                                     nullptr, 0,        m.ending};
         layout::emit_group(&line, 1, style_, out_, scratch_);
     } else if (fences_ != nullptr &&
                // The map counts its lines from 0.

@@ -35,7 +35,7 @@ public:
                 const LineSelection* selection = nullptr)
         : out_(out),
           style_(style),
-          track_brackets_(style.spacing == Spacing::Kept),
+          track_brackets_(style.grouping == Grouping::Sections),
           fences_(fences),
           selection_(selection) {}
 
@@ -57,7 +57,7 @@ private:
     // tokens are needed: to compare it with another line of the same
     // indentation and a similar length, or to write it. Its tokens are then
     // tokens_[first, first + count). Its joins are found once, when its
-    // width is measured or its group is written, and are then
+    // group is written, and are then
     // joins_[join_first, join_first + join_count) until the group is closed.
     struct Member {
         // A code line read from `line`: its indentation ends at `p`, and
@@ -87,10 +87,7 @@ private:
         std::size_t join_first = 0;
         std::size_t join_count = 0;
         std::size_t number = 0;  // 1-based line number
-        // Under Window::NormalisedColumns, the body's normalised width once known.
-        bool measured = false;
-        std::size_t normalised = 0;
-        lexical::BracketContext brackets;  // open where the line begins (kept spacing only)
+        lexical::BracketContext brackets;  // open where the line begins (sections only)
         // Under Grouping::Sections: its kind and anchors, the latter
         // anchors_[anchor_first, anchor_first + anchor_count).
         lexical::LineAnchors anchors;
@@ -107,8 +104,6 @@ private:
     // Finds the joins of a tokenized line, once.
     void find_joins(Member& m);
     bool joins_group(Member& first, Member& m);
-    bool patterns_match(const Member& first, const Member& m) const;
-    std::size_t normalised(Member& m);
     // The line as the emitter reads it; its joins are joins_[join_first, ...).
     layout::BlockLine block_line(const Member& m) const;
     // Writes the open group, its first `members` lines, and drops them, their
@@ -155,8 +150,6 @@ private:
     std::vector<std::uint32_t> joins_;
     std::vector<layout::BlockLine> block_;
     layout::BlockScratch scratch_;
-    std::vector<std::uint8_t> measure_space_;
-    std::vector<std::uint8_t> measure_paddable_;
 
     // Grouping::Sections: the statement that holds lines inside brackets,
     // and the block's anchors, cell widths and chosen columns.
