@@ -9,6 +9,14 @@ Per file it keeps the sha256 of `reformat_buffer` (fences off and on), of
 `format_tokens`, `join_tokens` (several width and code sets),
 `tokens_match` and `is_oneline_statement` on every line (the costlier calls
 on a sample of lines). A call that raises is recorded by its exception type.
+
+Of the module's `align` it keeps, per file, every style (pep8, grid) in every
+fence setting (fences False, None, and True in each fence style), each with
+fence_min_lines 1 and 2 and line_length 88 and 40; a CR LF copy of the file,
+the second run (align of the aligned text), and line_ranges on every fifth
+file, in a chosen set of those settings. Of the equivalence check it keeps
+`verify_tokens` verdicts of each file against its aligned results, and
+`python_tokens` on every tenth file, under two target versions.
 """
 
 import argparse
@@ -79,6 +87,59 @@ def line_results(lines):
     }
 
 
+STYLES = ("pep8", "grid")
+FENCES = ((False, "module"), (None, "module"), (True, "module"), (True, "black"), (True, "skip"))
+SETTINGS = [
+    dict(style=style, fences=fences, fence_style=fence_style, fence_min_lines=min_lines,
+         line_length=length)
+    for style in STYLES
+    for fences, fence_style in FENCES
+    for min_lines in (1, 2)
+    for length in (88, 40)
+]
+# The settings that also run on the CR LF copy, a second time and with line ranges.
+SOME = [dict(style=style, fences=fences, fence_style=fence_style)
+        for style in STYLES for fences, fence_style in FENCES]
+TARGETS = ("py310", "py312")
+
+
+def setting_name(kwargs):
+    return " ".join(f"{k}={v}" for k, v in kwargs.items())
+
+
+def align_results(index, text):
+    """Digests of `align` over `text` in every setting, and of the equivalence
+    check's verdicts and tokens."""
+    entry = {}
+    aligned = {}
+    for kwargs in SETTINGS:
+        result = outcome(_zorbel.align, text, **kwargs)
+        entry["align " + setting_name(kwargs)] = digest([result])
+        aligned[setting_name(kwargs)] = result
+    crlf = text.replace("\r\n", "\n").replace("\n", "\r\n")
+    lines = text.count("\n") + 1
+    ranges = [(1, max(1, lines // 4)), (lines // 2 + 1, lines // 2 + 12)]
+    for kwargs in SOME:
+        name = setting_name(kwargs)
+        entry["align crlf " + name] = digest([outcome(_zorbel.align, crlf, **kwargs)])
+        try:
+            once = _zorbel.align(text, **kwargs)
+        except Exception as e:
+            entry["align twice " + name] = "!" + type(e).__name__
+        else:
+            entry["align twice " + name] = digest([outcome(_zorbel.align, once, **kwargs)])
+            verdicts = [outcome(_zorbel.verify_tokens, text, once, target_version=t)
+                        for t in TARGETS]
+            entry["verify " + name] = digest(verdicts)
+        if index % 5 == 0:
+            entry["align ranges " + name] = digest(
+                [outcome(_zorbel.align, text, line_ranges=ranges, **kwargs)])
+    if index % 10 == 0:
+        entry["python_tokens"] = digest(
+            [outcome(_zorbel.python_tokens, text, target_version=t) for t in TARGETS])
+    return entry
+
+
 def debug_trace(text, add_fmt_tag):
     """(result, trace) of reformat_buffer with debug on; the trace is read
     from file descriptor 1, where the native code writes it."""
@@ -114,8 +175,13 @@ def record():
             r1, t1 = debug_trace(text, True)
             entry["debug"] = digest([r0, t0, r1, t1])
         entry.update(line_results(lines))
+        entry.update(align_results(index, text))
         files[path] = entry
     return files
+
+
+def digests(files):
+    return sum(len(entry) for entry in files.values())
 
 
 def main():
@@ -127,7 +193,7 @@ def main():
     if not args.check:
         with open(args.out, "w") as f:
             json.dump(current, f, indent=0, sort_keys=True)
-        print(f"recorded {len(current)} files to {args.out}")
+        print(f"recorded {len(current)} files, {digests(current)} digests, to {args.out}")
         return 0
     with open(args.check) as f:
         reference = json.load(f)
@@ -142,7 +208,7 @@ def main():
             continue
         keys = sorted(k for k in set(old) | set(new) if old.get(k) != new.get(k))
         print(f"{path}: {', '.join(keys)} differ")
-    print(f"checked {len(current)} files: {differences} differ")
+    print(f"checked {len(current)} files, {digests(current)} digests: {differences} differ")
     return 1 if differences else 0
 
 

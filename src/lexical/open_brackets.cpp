@@ -16,18 +16,32 @@ constexpr std::array<std::uint8_t, 256> make_bracket_table() {
 
 constexpr std::array<std::uint8_t, 256> kBrackets = make_bracket_table();
 
+// kBrackets, and 3 for the bytes that end a run of code: `#`, `\` and the quotes.
+constexpr std::array<std::uint8_t, 256> make_code_table() {
+    std::array<std::uint8_t, 256> t = make_bracket_table();
+    t['#'] = t['\\'] = t['"'] = t['\''] = 3;
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kCode = make_code_table();
+
 }  // namespace
 
-void OpenBrackets::scan_code(std::string_view code) {
-    for (const char c : code) {
-        const std::uint8_t kind = kBrackets[static_cast<unsigned char>(c)];
+std::size_t OpenBrackets::scan_code(std::string_view line, std::size_t i) {
+    const std::size_t n = line.size();
+    for (; i < n; ++i) {
+        const char c = line[i];
+        const std::uint8_t kind = kCode[static_cast<unsigned char>(c)];
         if (kind == 0) continue;
         if (kind == 1) {
             stack_.push_back(c);
-        } else if (!stack_.empty()) {
-            stack_.pop_back();
+        } else if (kind == 2) {
+            if (!stack_.empty()) stack_.pop_back();
+        } else {
+            break;
         }
     }
+    return i;
 }
 
 BracketContext OpenBrackets::context() const {

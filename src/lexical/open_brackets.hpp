@@ -25,9 +25,12 @@ class OpenBrackets {
 public:
     std::size_t depth() const { return stack_.size(); }
 
-    // Reads the brackets of `code`, a run of code holding no string literal
-    // and no comment. A closing bracket with nothing open is passed over.
-    void scan_code(std::string_view code);
+    // Reads the brackets of `line` from `i`, code outside any string literal
+    // and comment, up to the first byte that may open one or continue the
+    // line (`#`, `\`, a quote), and returns its position (or line.size()):
+    // the search for that byte and the bracket scan are one pass over the
+    // bytes. A closing bracket with nothing open is passed over.
+    std::size_t scan_code(std::string_view line, std::size_t i);
 
     // Where a line that begins now stands.
     BracketContext context() const;

@@ -2,7 +2,9 @@
 // of layout which the line model of reformat_buffer and reformat_lines does
 // not: a carriage return ends a line for Python wherever it stands, and a
 // form feed in a line's leading white space sets Python's indentation
-// column back to zero.
+// column back to zero. Re-spacing a line that holds either could move
+// Python's view of where lines and indentation begin; such a line is copied
+// through as it stands.
 #pragma once
 
 #include <cstddef>
@@ -37,19 +39,11 @@ inline bool holds_inner_carriage_return(std::string_view line) {
 
 // A form feed among the spaces and tabs that begin the line: Python counts
 // the indentation from after it (and a line of only such bytes is blank to
-// Python, a page break to its reader).
-inline bool form_feed_in_indentation(std::string_view line) {
-    for (const char c : line) {
-        if (c == '\f') return true;
-        if (c != ' ' && c != '\t') return false;
-    }
-    return false;
-}
-
-// Whether re-spacing the line could move Python's view of where lines and
-// indentation begin; such a line is copied through as it stands.
-inline bool python_layout_differs(std::string_view line) {
-    return form_feed_in_indentation(line) || holds_inner_carriage_return(line);
+// Python, a page break to its reader). `indent_end` is where the line's
+// spaces and tabs end (skip_spaces_and_tabs from 0): the first form feed, if
+// any stands among them, is the byte there.
+inline bool form_feed_in_indentation(std::string_view line, std::size_t indent_end) {
+    return indent_end < line.size() && line[indent_end] == '\f';
 }
 
 }  // namespace zorbel::lexical

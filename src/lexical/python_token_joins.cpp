@@ -1,7 +1,5 @@
 #include "lexical/python_token_joins.hpp"
 
-#include <array>
-
 #include "lexical/char_class.hpp"
 #include "lexical/string_prefix.hpp"
 #include "lexical/string_state.hpp"
@@ -59,25 +57,36 @@ std::size_t number_end(std::string_view line, std::size_t s) {
     return i;
 }
 
+// The operators of more than one byte are "**=", "...", "//=", "<<=", ">>="
+// and "!=", "%=", "&=", "**", "*=", "+=", "-=", "->", "//", "/=", ":=", "<<",
+// "<=", "<>", "==", ">=", ">>", "@=", "^=", "|="; the longest one that
+// starts at `s` is taken, otherwise the byte alone.
 std::size_t operator_end(std::string_view line, std::size_t s) {
-    static constexpr std::array<std::string_view, 5> three = {"**=", "...", "//=", "<<=", ">>="};
-    static constexpr std::array<std::string_view, 20> two = {
-        "!=", "%=", "&=", "**", "*=", "+=", "-=", "->", "//", "/=",
-        ":=", "<<", "<=", "<>", "==", ">=", ">>", "@=", "^=", "|=",
-    };
-    const std::string_view rest = line.substr(s, 3);
-    if (rest.size() == 3) {
-        for (std::string_view op : three) {
-            if (rest == op) return s + 3;
-        }
+    const std::size_t n = line.size();
+    if (s + 1 >= n) return s + 1;
+    const char a = line[s];
+    const char b = line[s + 1];
+    const bool third_is_equals = s + 2 < n && line[s + 2] == '=';
+    switch (a) {
+        case '*':
+        case '/':
+        case '<':
+        case '>':
+            if (b == a) return third_is_equals ? s + 3 : s + 2;
+            return b == '=' || (a == '<' && b == '>') ? s + 2 : s + 1;
+        case '.': return b == '.' && s + 2 < n && line[s + 2] == '.' ? s + 3 : s + 1;
+        case '-': return b == '=' || b == '>' ? s + 2 : s + 1;
+        case '!':
+        case '%':
+        case '&':
+        case '+':
+        case ':':
+        case '=':
+        case '@':
+        case '^':
+        case '|': return b == '=' ? s + 2 : s + 1;
+        default: return s + 1;
     }
-    if (rest.size() >= 2) {
-        const std::string_view pair = rest.substr(0, 2);
-        for (std::string_view op : two) {
-            if (pair == op) return s + 2;
-        }
-    }
-    return s + 1;
 }
 
 }  // namespace

@@ -1,35 +1,28 @@
 #include "lexical/string_scan.hpp"
 
+#include "lexical/byte_search.hpp"
+
 namespace zorbel::lexical {
 
 std::size_t scan_string_end(std::string_view line, std::size_t quote) {
     const std::size_t n = line.size();
-    const char q = line[quote];
-
-    if (quote + 2 < n && line[quote + 1] == q && line[quote + 2] == q) {
-        std::size_t i = quote + 3;
-        while (i < n) {
-            if (line[i] == '\\') {
-                i += 2;
-            } else if (i + 2 < n && line[i] == q && line[i + 1] == q && line[i + 2] == q) {
-                return i + 3;
-            } else {
-                i += 1;
-            }
-        }
-        return i;
-    }
-
-    std::size_t j = quote + 1;
-    while (j < n) {
-        if (line[j] == '\\') {
-            j += 2;
+    const unsigned char q = static_cast<unsigned char>(line[quote]);
+    const bool triple = quote + 2 < n && line[quote + 1] == line[quote] && line[quote + 2] == line[quote];
+    // Only the quote and a backslash (which takes the next byte with it) matter.
+    std::size_t i = quote + (triple ? 3 : 1);
+    while (true) {
+        i = find_either(line, i, q, '\\');
+        if (i >= n) return i;
+        if (line[i] == '\\') {
+            i += 2;
+        } else if (!triple) {
+            return i + 1;
+        } else if (i + 2 < n && line[i + 1] == line[i] && line[i + 2] == line[i]) {
+            return i + 3;
         } else {
-            j += 1;
-            if (line[j - 1] == q) return j;
+            ++i;
         }
     }
-    return j;
 }
 
 }  // namespace zorbel::lexical

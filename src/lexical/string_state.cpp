@@ -135,36 +135,39 @@ LineStrings scan_line_strings(std::string_view line, StringState& state, OpenBra
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t n = line.size();
 
-    LineStrings result;
-    result.begins_in_string = state.inside();
+    // The result is put together at the end from these, not written field
+    // by field as the scan goes (which would cost a stalled load of the
+    // whole on return).
+    const bool begins_in_string = state.inside();
+    bool ends_with_continuation = false;
 
     std::size_t i = 0;
-    if (state.inside()) i = scan_open(line, 0, state.open, 0);
+    if (begins_in_string) i = scan_open(line, 0, state.open, 0);
     while (!state.inside() && i < n) {
         // Only a comment, a quote or a backslash changes the state.
-        const std::size_t code = i;
-        i = find_any_of4(line, i, '#', '\\', '"', '\'');
-        if (brackets != nullptr) brackets->scan_code(line.substr(code, i - code));
+        i = brackets != nullptr ? brackets->scan_code(line, i)
+                                : find_any_of4(line, i, '#', '\\', '"', '\'');
         if (i == n) break;
         const char c = line[i];
-        if (c == '#') return result;
+        if (c == '#') break;  // a comment: outside any string, and not continued
         if (is_quote(static_cast<unsigned char>(c))) {
             i = scan_open(line, open_literal(line, i, state.open), state.open, 0);
         } else {
-            if (c == '\\' && i + 1 == n) result.ends_with_continuation = true;
+            if (c == '\\' && i + 1 == n) ends_with_continuation = true;
             ++i;
         }
     }
 
+    bool ends_in_string = false;
     if (state.inside()) {
-        result.ends_in_string = true;
+        ends_in_string = true;
         // A one-quoted literal goes on only after an escaped line end, that
         // is when the scan stepped past the last byte; a replacement field
         // (of an f-string in any quotes) goes on to the next line.
         const StringFrame& top = state.open.back();
         if (top.kind == StringFrame::Kind::Text && !top.triple && i <= n) state.open.pop_back();
     }
-    return result;
+    return LineStrings{begins_in_string, ends_in_string, ends_with_continuation};
 }
 
 std::size_t scan_literal_end(std::string_view line, std::size_t quote) {

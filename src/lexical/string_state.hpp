@@ -42,10 +42,11 @@ struct StringState {
 };
 
 // What one line is, as far as strings and continuations go.
+// One bit each, so that the three are returned in one register.
 struct LineStrings {
-    bool begins_in_string = false;        // opened on an earlier line
-    bool ends_in_string = false;          // still open (or left unterminated) at its end
-    bool ends_with_continuation = false;  // last byte is a backslash outside string and comment
+    bool begins_in_string : 1;        // opened on an earlier line
+    bool ends_in_string : 1;          // still open (or left unterminated) at its end
+    bool ends_with_continuation : 1;  // last byte is a backslash outside string and comment
 };
 
 // Scans `line` (without its line feed; one final carriage return counts as

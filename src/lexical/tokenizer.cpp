@@ -42,8 +42,10 @@ std::size_t multi_char_operator(std::string_view rest) {
 std::size_t tokenize_views(std::string_view line, std::string_view* out, std::size_t max_tokens) {
     const std::size_t n = line.size();
     std::string_view* const first = out;
+    // Every token takes at least one byte, so a line holds at most n.
+    std::string_view* const last = out + (max_tokens < n ? max_tokens : n);
     std::size_t pos = 0;
-    while (pos < n && static_cast<std::size_t>(out - first) < max_tokens) {
+    while (pos < n && out != last) {
         const unsigned char c = static_cast<unsigned char>(line[pos]);
 
         if (is_space(c)) {

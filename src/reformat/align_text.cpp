@@ -5,6 +5,7 @@
 
 #include "layout/line_sink.hpp"
 #include "layout/statement_fences.hpp"
+#include "lexical/byte_search.hpp"
 #include "lexical/statement_map.hpp"
 #include "lexical/python_line_breaks.hpp"
 #include "reformat/line_grouper.hpp"
@@ -50,6 +51,7 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text);  // a line feed after every line
     reformat::LineGrouper grouper(out, style, &fences, &local);
+    grouper.expect_no_carriage_returns();  // the map's lines end where Python's do
     for (const std::string_view line : map.lines) grouper.add(line, "\n");
     grouper.finish();
     return fences.write(text);
@@ -60,7 +62,7 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
 std::string align(std::string_view code, const Style& style, const LineSelection& selection) {
     // Without fences to write, the statements matter only where zorbel's own
     // fence lines are to be taken out, and each of those holds "fmt:".
-    const bool own_fences_possible = style.fence_blocks || code.find("fmt:") != std::string_view::npos;
+    const bool own_fences_possible = style.fence_blocks || lexical::holds_word4(code, "fmt:");
     if (style.statement_fences && own_fences_possible) {
         return align_with_statement_fences(code, style, selection);
     }
@@ -68,6 +70,7 @@ std::string align(std::string_view code, const Style& style, const LineSelection
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text, layout::LineSink::KeepEndings{});
     reformat::LineGrouper grouper(out, style, nullptr, &selection);
+    grouper.expect_no_carriage_returns();  // lines end where Python's do
     lexical::for_each_python_line(
         code, [&grouper](std::string_view line, std::string_view ending) { grouper.add(line, ending); });
     grouper.finish();

@@ -29,15 +29,15 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     // byte that Python reads as layout (a carriage return inside it, a form
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
     // through and ends the open group.
-    Member m;
-    if (track_brackets_) m.brackets = brackets_.context();
+    lexical::BracketContext at_start;
+    if (track_brackets_) at_start = brackets_.context();
     const lexical::LineStrings s =
         lexical::scan_line_strings(line, strings_, track_brackets_ ? &brackets_ : nullptr);
-    const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
-                          after_continuation_ || lexical::python_layout_differs(line);
-    after_continuation_ = s.ends_with_continuation;
-
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
+    const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
+                          after_continuation_ || lexical::form_feed_in_indentation(line, p) ||
+                          (carriage_returns_ && lexical::holds_inner_carriage_return(line));
+    after_continuation_ = s.ends_with_continuation;
 
     // Only a comment line can be a marker.
     lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
@@ -57,7 +57,7 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     if (marker == lexical::FmtMarker::ZorbelOff) in_zorbel_off_ = true;
     if (marker == lexical::FmtMarker::ZorbelOn) in_zorbel_off_ = false;
 
-    if (style_.grouping == Grouping::Sections && verbatim && m.brackets.depth == 0 &&
+    if (style_.grouping == Grouping::Sections && verbatim && at_start.depth == 0 &&
         !s.begins_in_string) {
         head_ = lexical::StatementHead::Other;
     }
@@ -81,30 +81,28 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
 
     // The tokens are taken from the content without its trailing white
     // space, so that a comment's trailing spaces never decide the pattern.
-    m.text = line;
-    m.ending = ending;
-    m.indent = line.substr(0, p);
-    m.body = layout::rtrim_view(line.substr(p));
-    // The indent is blank, so a line whose body is empty trims to nothing.
-    m.length = m.body.empty() ? 0 : p + m.body.size();
-    m.number = line_number_;
-
-    if (selection_ != nullptr && selection_->fmt_skip && lexical::ends_with_skip(m.body)) {
+    const std::string_view body = layout::rtrim_view(line.substr(p));
+    if (selection_ != nullptr && selection_->fmt_skip && lexical::ends_with_skip(body)) {
         close_group();
         out_.line(line, {}, ending);
         return;
     }
 
     if (style_.grouping == Grouping::Sections) {
+        Member m(line, ending, p, body, line_number_, at_start);
         add_to_block(m);
         return;
     }
-    if (!group_.empty() && !joins_group(group_.front(), m)) {
-        close_group(m.tokenized ? m.first : tokens_.size());
-        m.first = 0;
-        m.joined = false;  // its joins, if found, went with the group's
+    // The line is built in place, after the open group's lines, and is
+    // written with them only if it joins them.
+    Member& m = group_.emplace_back(line, ending, p, body, line_number_, at_start);
+    const std::size_t before = group_.size() - 1;
+    if (before > 0 && !joins_group(group_.front(), m)) {
+        close_group(m.tokenized ? m.first : tokens_.size(), before);
+        Member& read = group_.front();
+        read.first = 0;
+        read.joined = false;  // its joins, if found, went with the group's
     }
-    group_.push_back(m);
 }
 
 void LineGrouper::tokenize(Member& m) {
@@ -148,8 +146,8 @@ layout::BlockLine LineGrouper::block_line(const Member& m) const {
                              m.ending};
 }
 
-void LineGrouper::close_group(std::size_t keep) {
-    const std::size_t n = group_.size();
+void LineGrouper::close_group(std::size_t keep, std::size_t members) {
+    const std::size_t n = members;
     if (n == 0) return;
     if (style_.grouping == Grouping::Sections) {
         close_sections();
@@ -163,7 +161,7 @@ void LineGrouper::close_group(std::size_t keep) {
     for (std::size_t k = 0; untouched && k < n; ++k) untouched = kept(group_[k].number);
     if (untouched) {
         // No line of the group is selected: every line as it was.
-        for (const Member& m : group_) out_.line(m.text, {}, m.ending);
+        for (std::size_t k = 0; k < n; ++k) out_.line(group_[k].text, {}, group_[k].ending);
     } else if (n == 1 && style_.copy_unaligned_lines && !style_.fence_oneline_statements) {
         out_.line(group_.front().text, {}, group_.front().ending);  // copied as it stands
     } else if (n == 1) {
@@ -189,43 +187,45 @@ void LineGrouper::close_group(std::size_t keep) {
         layout::emit_group(&line, 1, style_, out_, scratch_);
     } else if (fences_ != nullptr &&
                // The map counts its lines from 0.
-               !fences_->may_align(group_.front().number - 1, group_.back().number - 1)) {
+               !fences_->may_align(group_.front().number - 1, group_[n - 1].number - 1)) {
         // Nothing would keep this block aligned through a formatter run.
-        for (const Member& m : group_) {
-            out_.line(layout::unaligned_text(style_, m.text), {}, m.ending);
+        for (std::size_t k = 0; k < n; ++k) {
+            out_.line(layout::unaligned_text(style_, group_[k].text), {}, group_[k].ending);
         }
     } else {
         // Python tokens split across tokens matter only where lines are rebuilt.
         bool spaced = false;
-        for (Member& m : group_) {
-            find_joins(m);
-            spaced = spaced || m.spaced;
+        for (std::size_t k = 0; k < n; ++k) {
+            find_joins(group_[k]);
+            spaced = spaced || group_[k].spaced;
         }
         if (spaced) {
             // A line whose tokens split a Python token at white space cannot
             // be rebuilt: every line of the group is copied through alone.
-            for (const Member& m : group_) {
-                layout::BlockLine line = block_line(m);
+            for (std::size_t k = 0; k < n; ++k) {
+                layout::BlockLine line = block_line(group_[k]);
                 line.joins = nullptr;
                 line.join_count = 0;
                 layout::emit_group(&line, 1, style_, out_, scratch_);
             }
-            tokens_.erase_front(keep);
-            joins_.clear();
-            group_.clear();
+            drop_closed(keep, n);
             return;
         }
         block_.resize(n);
         for (std::size_t k = 0; k < n; ++k) block_[k] = block_line(group_[k]);
         const bool padded = layout::emit_group(block_.data(), n, style_, out_, scratch_);
         if (fences_ != nullptr && padded) {
-            fences_->protect(group_.front().number - 1, group_.back().number - 1);
+            fences_->protect(group_.front().number - 1, group_[n - 1].number - 1);
         }
     }
 
+    drop_closed(keep, n);
+}
+
+void LineGrouper::drop_closed(std::size_t keep, std::size_t members) {
     tokens_.erase_front(keep);
     joins_.clear();
-    group_.clear();
+    group_.erase(group_.begin(), group_.begin() + static_cast<std::ptrdiff_t>(members));
 }
 
 void write_trace_line(std::size_t number, std::string_view text) {

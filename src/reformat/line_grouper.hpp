@@ -47,6 +47,10 @@ public:
     void add(std::string_view line, std::string_view ending = {});
     // Writes the group still open. Call once, after the last line.
     void finish() { close_group(); }
+    // Tells that no line to come holds a carriage return (the driver split
+    // the text where Python ends lines, or the text has none), so that no
+    // line is searched for one.
+    void expect_no_carriage_returns() { carriage_returns_ = false; }
 
 private:
     // A code line of the open group. A line is tokenized only when its
@@ -56,6 +60,20 @@ private:
     // group is written, and are then
     // joins_[join_first, join_first + join_count) until the group is closed.
     struct Member {
+        // A code line read from `line`: its indentation ends at `p`, and
+        // `line_body` is the rest without trailing white space.
+        Member(std::string_view line, std::string_view line_ending, std::size_t p,
+               std::string_view line_body, std::size_t line_number,
+               const lexical::BracketContext& at_start)
+            : text(line),
+              ending(line_ending),
+              indent(line.substr(0, p)),
+              body(line_body),
+              // The indent is blank, so a line whose body is empty trims to nothing.
+              length(line_body.empty() ? 0 : p + line_body.size()),
+              number(line_number),
+              brackets(at_start) {}
+
         std::string_view text;
         std::string_view ending;
         std::string_view indent;
@@ -88,11 +106,14 @@ private:
     bool joins_group(Member& first, Member& m);
     // The line as the emitter reads it; its joins are joins_[join_first, ...).
     layout::BlockLine block_line(const Member& m) const;
-    // Writes the open group and drops its tokens and every joins found;
-    // tokens from `keep` on (those of a line read but not yet in the group)
-    // stay, moved to the front.
-    void close_group(std::size_t keep);
+    // Writes the open group, its first `members` lines, and drops them, their
+    // tokens and every joins found; tokens from `keep` on and the lines after
+    // `members` (a line read but not yet in the group) stay, moved to the front.
+    void close_group(std::size_t keep, std::size_t members);
+    void close_group(std::size_t keep) { close_group(keep, group_.size()); }
     void close_group() { close_group(tokens_.size()); }
+    // Drops the first `members` lines of the group and the tokens before `keep`.
+    void drop_closed(std::size_t keep, std::size_t members);
 
     // Grouping::Sections: the open group is a block of complete code lines
     // of one indentation; a line that cannot join it is written as it is.
@@ -119,6 +140,7 @@ private:
     std::size_t line_number_ = 0;
     lexical::StringState strings_;
     lexical::OpenBrackets brackets_;
+    bool carriage_returns_ = true;  // lines may hold a carriage return
     bool after_continuation_ = false;
     bool in_fmt_off_ = false;
     bool in_zorbel_off_ = false;

@@ -35,6 +35,9 @@ std::string PythonLineTokenizer::reformat_text(std::string_view code,
     text.reserve(code.size() + code.size() / 4 + 64);
     layout::LineSink out(text);
     reformat::LineGrouper grouper(out, grid_style(add_fmt_tag));
+    // Lines end at line feeds only: one search of the whole text spares one
+    // per line where it holds no carriage return at all.
+    if (code.find('\r') == std::string_view::npos) grouper.expect_no_carriage_returns();
     for_each_line(code, [&grouper](std::size_t, std::string_view line) { grouper.add(line); });
     grouper.finish();
     // The trace comes after every line has been analysed.
