@@ -308,7 +308,7 @@ bool TokenStream::operator_token() {
     }
     const char c = text_[pos_];
     const bool in_field = frame.where == Where::FstringField;
-    if (in_field && frame.brackets == 0 && c == ':') length = 1;  // a format spec follows
+    if (in_field && frame.brackets == 0 && c == ':') length = 1;  // the field's format follows
     if (length == 0) {
         if (kOneCharOps.find(c) != std::string_view::npos ||
             (c == '!' && version_.minor >= 12)) {
@@ -334,10 +334,10 @@ bool TokenStream::operator_token() {
         --depth_;
         if (in_field) --frame.brackets;
     } else if (c == ':' && in_field && frame.brackets == 0) {
-        Frame spec = frame;
-        spec.where = Where::FormatSpec;
-        spec.brackets = 0;
-        frames_.push_back(spec);
+        Frame format = frame;
+        format.where = Where::FormatSpec;
+        format.brackets = 0;
+        frames_.push_back(format);
     }
     return true;
 }
@@ -397,11 +397,12 @@ bool TokenStream::fstring_start(std::size_t begin, std::size_t quote_at, bool ra
     return true;
 }
 
-// The literal text of an f-string or of a format spec, up to a replacement
-// field, the end of the spec or the closing quote.
+// The literal text of an f-string or of a replacement field's format (after
+// its `:`), up to a replacement field, the end of the format or the closing
+// quote.
 bool TokenStream::fstring_text() {
     const Frame frame = frames_.back();
-    const bool spec = frame.where == Where::FormatSpec;
+    const bool in_format = frame.where == Where::FormatSpec;
     const std::size_t begin = pos_;
     const std::size_t start_line = line_;
     std::size_t i = pos_;
@@ -414,7 +415,7 @@ bool TokenStream::fstring_text() {
         const char c = text_[i];
         if (c == frame.quote &&
             (!frame.triple || (at(i + 1) == frame.quote && at(i + 2) == frame.quote))) {
-            if (spec) return fail("f-string: expecting '}'");
+            if (in_format) return fail("f-string: expecting '}'");
             middle();
             const std::size_t end = i + (frame.triple ? 3 : 1);
             push(Kind::FstringEnd, i, end, line_);
@@ -451,7 +452,7 @@ bool TokenStream::fstring_text() {
             continue;
         }
         if (c == '{') {
-            if (!spec && at(i + 1) == '{') {
+            if (!in_format && at(i + 1) == '{') {
                 i += 2;
                 continue;
             }
@@ -463,7 +464,7 @@ bool TokenStream::fstring_text() {
             return true;
         }
         if (c == '}') {
-            if (spec) {
+            if (in_format) {
                 middle();
                 frames_.pop_back();  // the field below closes at this '}'
                 return true;
