@@ -179,7 +179,15 @@ def changed_hunks(path: str, before: List[str], after: List[str], context: int =
         spans = [
             (g[0][1], g[-1][2], g[0][3], g[-1][4]) for g in matcher.get_grouped_opcodes(context)
         ]
-    return [Hunk(path, i1 + 1, before[i1:i2], after[j1:j2]) for i1, i2, j1, j2 in spans]
+    hunks = []
+    for i1, i2, j1, j2 in spans:
+        # Blank lines of context at either edge show nothing: leave them out.
+        while i1 < i2 and j1 < j2 and before[i1] == after[j1] and not before[i1].strip():
+            i1, j1 = i1 + 1, j1 + 1
+        while i1 < i2 and j1 < j2 and before[i2 - 1] == after[j2 - 1] and not before[i2 - 1].strip():
+            i2, j2 = i2 - 1, j2 - 1
+        hunks.append(Hunk(path, i1 + 1, before[i1:i2], after[j1:j2]))
+    return hunks
 
 
 def read_lines(path: str) -> Optional[List[str]]:
@@ -380,7 +388,7 @@ def count(args: argparse.Namespace) -> None:
 # Scoring
 
 _VERDICT = re.compile(
-    r"^\W*(\d+)\W*?[:.)]\s*\W*(A|B|same)\b\W*?(?:[—–:-]+\s*)?(.*)$", re.IGNORECASE
+    r"^\W*(\d+)\s*[:.)]\W*(A|B|same)\b\s*[—–:-]*\s*(.*)$", re.IGNORECASE
 )
 
 
