@@ -59,9 +59,8 @@ numbered hunks of real Python code. Each hunk shows the same lines of one
 file twice, as version A and version B; the two differ only in spacing
 within lines. For each hunk, decide which version you would keep in the
 codebase, or `same` if neither is better than the other. Judge each hunk on
-its own: what reads more clearly, what shows the structure of the code, what
-you would want to maintain and see in a diff later. No version is more
-likely to be right than the other, and the order A/B means nothing.
+its own, as you would in a review of that file. Neither letter is more
+likely to be the better one: the order of A and B is random for each hunk.
 
 Answer with one line per hunk, in order, and nothing else:
 
