@@ -3,12 +3,15 @@ independently of the core: every changed gap stands at an anchor (before an
 assignment operator at depth 0 and the one space after it, after a `:` or
 `,`, before a trailing comment), import statements change only before their
 comments, and no line is padded past the line length. Also the figures of
-an aligned text: changed lines, ragged neighbour pairs, padding per line."""
+an aligned text: changed lines, ragged neighbour pairs, padding per line,
+and the blocks of lines of one kind: those already aligned by hand, those
+left half aligned, and the padding added to each."""
 from __future__ import annotations
 
 import io
 import keyword
 import tokenize
+import unicodedata
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional, Tuple
 
@@ -180,3 +183,102 @@ def changed_import_lines(before: str, after: str) -> int:
     rows = {t.start[0] for t, imp in zip(toks, imports) if imp}
     old, new = before.split("\n"), after.split("\n")
     return sum(1 for r in rows if r - 1 < len(new) and old[r - 1] != new[r - 1])
+
+
+def display_width(text: str) -> int:
+    """Columns that `text` takes on a terminal: two for wide characters, none
+    for combining ones."""
+    width = 0
+    for char in text:
+        if unicodedata.combining(char):
+            continue
+        width += 2 if unicodedata.east_asian_width(char) in "WF" else 1
+    return width
+
+
+@dataclass
+class Block:
+    """Two or more consecutive lines with an anchor of one kind and one
+    indentation: `rows` are 1-based line numbers, `columns` the display
+    column of each line's anchor, `spaces` the spaces before it."""
+
+    kind: str
+    rows: List[int]
+    columns: List[int]
+    spaces: List[int]
+
+    @property
+    def aligned_by_hand(self) -> bool:
+        """The anchors stand at one column and at least one line has more
+        space before its anchor than the usual one (two before a comment)."""
+        usual = 2 if self.kind == "comment" else 1
+        return len(set(self.columns)) == 1 and max(self.spaces) > usual
+
+
+def blocks(text: str) -> List[Block]:
+    """The blocks of `text` (see anchor_columns for the kinds); none when it
+    does not tokenize."""
+    try:
+        columns = anchor_columns(text)
+    except (tokenize.TokenError, IndentationError, SyntaxError):
+        return []
+    lines = text.split("\n")
+    found: List[Block] = []
+    current: List[Tuple[int, str, str, int]] = []
+
+    def close() -> None:
+        if len(current) >= 2:
+            block = Block(current[0][1], [], [], [])
+            for row, _, _, column in current:
+                line = lines[row - 1]
+                block.rows.append(row)
+                block.columns.append(display_width(line[:column]))
+                block.spaces.append(column - len(line[:column].rstrip(" ")))
+            found.append(block)
+        current.clear()
+
+    for key in sorted(columns, key=lambda k: (k < 0, abs(k))):
+        row = abs(key)
+        kind, indent, column = columns[key]
+        if current and (current[-1][0] + 1 != row or current[-1][1:3] != (kind, indent)):
+            close()
+        current.append((row, kind, indent, column))
+    close()
+    return found
+
+
+@dataclass
+class BlockFigures:
+    aligned_lines: int = 0  # lines of blocks aligned by hand before
+    aligned_lines_changed: int = 0  # of those, lines the aligner changed
+    half_aligned_blocks: int = 0  # blocks after with some lines padded, anchors not in one column
+    half_aligned_lines: int = 0
+    # the most columns added to one line, for each block that got wider
+    padded_blocks: List[int] = field(default_factory=list)
+
+
+def block_figures(before: str, after: str) -> BlockFigures:
+    """What the aligner did to the blocks of `before` (`after` has the same
+    lines, only their spacing changed)."""
+    figures = BlockFigures()
+    old, new = before.split("\n"), after.split("\n")
+    if len(old) != len(new):
+        return figures
+    changed = {k + 1 for k, (x, y) in enumerate(zip(old, new)) if x != y}
+    for block in blocks(before):
+        if block.aligned_by_hand:
+            figures.aligned_lines += len(block.rows)
+            figures.aligned_lines_changed += sum(row in changed for row in block.rows)
+    for block in blocks(after):
+        added = [
+            display_width(new[row - 1]) - display_width(old[row - 1])
+            for row in block.rows
+            if row in changed
+        ]
+        if not added or max(added) <= 0:
+            continue  # untouched, or only narrowed
+        figures.padded_blocks.append(max(added))
+        if len(set(block.columns)) > 1:
+            figures.half_aligned_blocks += 1
+            figures.half_aligned_lines += len(block.rows)
+    return figures
