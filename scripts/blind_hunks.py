@@ -47,6 +47,7 @@ from typing import Dict, Iterable, List, Optional, Sequence, Tuple
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 DEFAULT_PYTHON = os.path.join(ROOT, ".venv", "bin", "python")
+sys.path.insert(0, os.path.join(ROOT, "tests"))  # anchor_check: the blocks of lines of one kind
 CONTEXT = 3
 # Files per run of the command: keeps each command line short.
 BATCH = 300
@@ -208,16 +209,22 @@ def read_lines(path: str) -> Optional[List[str]]:
     return lines
 
 
-def hunks_of_diff(corpus: str, diff: str, context: int = CONTEXT) -> List[Hunk]:
+def hunks_of_diff(
+    corpus: str, diff: str, context: int = CONTEXT, texts: Optional[Dict[str, Tuple]] = None
+) -> List[Hunk]:
     """Every changed hunk of the diff of files of `corpus`, in path and line
     order. The diff's own hunks are not used as they are: the lines are
-    compared anew, so that each hunk is as small as the change."""
+    compared anew, so that each hunk is as small as the change. `texts`, when
+    given, receives each changed file's lines before and after."""
     hunks: List[Hunk] = []
     for path, file_hunks in sorted(diff_hunks(diff).items()):
         before = read_lines(os.path.join(corpus, path))
         if before is None:
             continue
-        hunks += changed_hunks(path, before, apply_diff(before, file_hunks), context)
+        after = apply_diff(before, file_hunks)
+        if texts is not None:
+            texts[path] = (before, after)
+        hunks += changed_hunks(path, before, after, context)
     return hunks
 
 
@@ -258,10 +265,65 @@ def run_zorbel(
 
 def corpus_hunks(
     corpus: str, python: str, style: Optional[str], zorbel_args: Sequence[str]
-) -> Tuple[List[Hunk], List[str]]:
-    """Every changed hunk of the corpus, in path and line order, and the errors."""
+) -> Tuple[List[Hunk], List[str], Dict[str, Tuple]]:
+    """Every changed hunk of the corpus, in path and line order, the errors,
+    and each changed file's lines before and after."""
     diff, errors = run_zorbel(corpus, python, style, zorbel_args)
-    return hunks_of_diff(corpus, diff), errors
+    texts: Dict[str, Tuple] = {}
+    return hunks_of_diff(corpus, diff, texts=texts), errors, texts
+
+
+def hunk_tags(hunk: Hunk, before: List[str], after: List[str]) -> List[str]:
+    """What a hunk's changed lines are, from the blocks of lines of one kind
+    of the whole file (tests/anchor_check.py): "assign in function",
+    "assign", "annotation", "key", "comment" for the kinds of the blocks they
+    belong to after the change, "other" for a changed line in none; and
+    "hand-aligned" when one stood in a block aligned by hand before,
+    "half-aligned" when one stands in a half-aligned block after."""
+    from anchor_check import blocks
+
+    rows = {
+        hunk.start + k
+        for k, (x, y) in enumerate(zip(hunk.original, hunk.aligned))
+        if x != y
+    }
+    old_text, new_text = "\n".join(before) + "\n", "\n".join(after) + "\n"
+    tags = set()
+    covered = set()
+    for block in blocks(new_text):
+        touched = rows.intersection(block.rows)
+        if not touched:
+            continue
+        covered |= touched
+        kind = block.kind
+        if kind == "assign" and _in_function(before, block.rows[0]):
+            kind = "assign in function"
+        tags.add(kind)
+        padded = any(len(after[r - 1]) > len(before[r - 1]) for r in block.rows)
+        if padded and len(set(block.columns)) > 1:
+            tags.add("half-aligned")
+    if rows - covered:
+        tags.add("other")
+    for block in blocks(old_text):
+        if block.aligned_by_hand and rows.intersection(block.rows):
+            tags.add("hand-aligned")
+    return sorted(tags)
+
+
+def _in_function(lines: List[str], row: int) -> bool:
+    """Whether line `row` (1-based) stands in the body of a def, by indentation."""
+    indent = len(lines[row - 1]) - len(lines[row - 1].lstrip())
+    for line in reversed(lines[: row - 1]):
+        stripped = line.lstrip()
+        width = len(line) - len(stripped)
+        if not stripped or stripped.startswith("#") or width >= indent:
+            continue
+        if stripped.startswith(("def ", "async def ")):
+            return True
+        if stripped.startswith("class "):
+            return False
+        indent = width
+    return False
 
 
 # ---------------------------------------------------------------------------
@@ -323,7 +385,7 @@ def draw(args: argparse.Namespace) -> None:
         raise SystemExit(f"blind_hunks: {out} already holds a drawn run; choose another --out")
     corpus = os.path.abspath(args.corpus)
     zorbel_args = shlex.split(args.zorbel_args or "")
-    hunks, errors = corpus_hunks(corpus, args.python, args.style, zorbel_args)
+    hunks, errors, texts = corpus_hunks(corpus, args.python, args.style, zorbel_args)
     ledger = args.ledger or os.path.join(os.path.dirname(os.path.abspath(out)), "seen.txt")
     seen = read_ledger(ledger)
     chosen, letters = draw_hunks(hunks, args.count, args.seed, seen)
@@ -351,6 +413,7 @@ def draw(args: argparse.Namespace) -> None:
                 "end": h.end,
                 "changed_lines": h.changed_lines,
                 "spacing_only": h.spacing_only,
+                "tags": hunk_tags(h, *texts[h.path]),
                 "fingerprint": h.fingerprint,
             }
             for n, (h, letter) in enumerate(zip(chosen, letters), 1)
@@ -372,7 +435,7 @@ def draw(args: argparse.Namespace) -> None:
 
 def count(args: argparse.Namespace) -> None:
     corpus = os.path.abspath(args.corpus)
-    hunks, errors = corpus_hunks(
+    hunks, errors, _ = corpus_hunks(
         corpus, args.python, args.style, shlex.split(args.zorbel_args or "")
     )
     files = len({h.path for h in hunks})
@@ -409,8 +472,10 @@ def parse_verdicts(text: str) -> Tuple[Dict[int, Tuple[str, str]], List[str]]:
 
 
 def tally(key: dict, verdicts: Dict[int, Tuple[str, str]]) -> dict:
-    """The aligned version's wins, ties and losses, with the lost hunks."""
-    result = {"better": 0, "same": 0, "worse": 0, "missing": [], "worse_hunks": []}
+    """The aligned version's wins, ties and losses, in all and by tag, with
+    the lost hunks."""
+    result: dict = {"better": 0, "same": 0, "worse": 0, "missing": [], "worse_hunks": []}
+    by_tag: Dict[str, Dict[str, int]] = {}
     for hunk in key["hunks"]:
         number = hunk["number"]
         if number not in verdicts:
@@ -418,12 +483,17 @@ def tally(key: dict, verdicts: Dict[int, Tuple[str, str]]) -> dict:
             continue
         verdict, reason = verdicts[number]
         if verdict == "same":
-            result["same"] += 1
+            outcome = "same"
         elif verdict == hunk["aligned"]:
-            result["better"] += 1
+            outcome = "better"
         else:
-            result["worse"] += 1
-            result["worse_hunks"].append((number, hunk["path"], reason))
+            outcome = "worse"
+            result["worse_hunks"].append((number, hunk["path"], hunk.get("tags", []), reason))
+        result[outcome] += 1
+        for tag in hunk.get("tags", []):
+            counts = by_tag.setdefault(tag, {"better": 0, "same": 0, "worse": 0})
+            counts[outcome] += 1
+    result["by_tag"] = dict(sorted(by_tag.items()))
     return result
 
 
@@ -442,10 +512,14 @@ def score(args: argparse.Namespace) -> None:
         print(f"no verdict:    {len(result['missing'])} ({', '.join(map(str, result['missing']))})")
     if unread:
         print(f"lines not read as verdicts: {len(unread)}")
+    if result["by_tag"]:
+        print(f"\n{'by what changed':<22}{'better':>8}{'same':>8}{'worse':>8}")
+        for tag, counts in result["by_tag"].items():
+            print(f"{tag:<22}" + "".join(f"{counts[o]:>8}" for o in ("better", "same", "worse")))
     if result["worse_hunks"]:
         print("\nworse:")
-        for number, path, reason in result["worse_hunks"]:
-            print(f"  {number} ({path}): {reason}")
+        for number, path, tags, reason in result["worse_hunks"]:
+            print(f"  {number} ({path}; {', '.join(tags)}): {reason}")
 
 
 def main(argv: Optional[Sequence[str]] = None) -> None:

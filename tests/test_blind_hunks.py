@@ -219,11 +219,11 @@ def test_later_runs_draw_other_hunks_until_none_are_left(corpus, tmp_path):
 # Scoring
 
 KEY = {"hunks": [
-    {"number": 1, "aligned": "A", "path": "a.py"},
-    {"number": 2, "aligned": "B", "path": "b.py"},
-    {"number": 3, "aligned": "A", "path": "c.py"},
-    {"number": 4, "aligned": "B", "path": "d.py"},
-    {"number": 5, "aligned": "A", "path": "e.py"},
+    {"number": 1, "aligned": "A", "path": "a.py", "tags": ["assign in function"]},
+    {"number": 2, "aligned": "B", "path": "b.py", "tags": ["half-aligned"]},
+    {"number": 3, "aligned": "A", "path": "c.py", "tags": ["assign in function"]},
+    {"number": 4, "aligned": "B", "path": "d.py", "tags": ["key"]},
+    {"number": 5, "aligned": "A", "path": "e.py", "tags": ["key"]},
 ]}
 
 
@@ -258,6 +258,33 @@ def test_a_score_counts_wins_ties_and_losses_with_the_lost_reasons(tmp_path, cap
     assert "zorbel better: 2" in printed
     assert "same:          1" in printed
     assert "zorbel worse:  1" in printed
-    assert "2 (b.py): padding hides the change" in printed
+    assert "2 (b.py; half-aligned): padding hides the change" in printed
+    assert "assign in function           1       1       0" in printed
+    assert "half-aligned                 0       0       1" in printed
+    assert "key                          1       0       0" in printed
     assert "no verdict:    1 (5)" in printed
     assert "lines not read as verdicts: 1" in printed
+
+
+# ---------------------------------------------------------------------------
+# Tags: what a hunk changed
+
+
+@pytest.mark.parametrize(
+    "before, after, tags",
+    [
+        ("def f():\n    a = 1\n    bb = 2\n", "def f():\n    a  = 1\n    bb = 2\n", ["assign in function"]),
+        ("class C:\n    a = 1\n    bb = 2\n", "class C:\n    a  = 1\n    bb = 2\n", ["assign"]),
+        ("A = 1\nBB = 2\n", "A  = 1\nBB = 2\n", ["assign"]),
+        ("A     = 1\nBB    = 2\n", "A  = 1\nBB = 2\n", ["assign", "hand-aligned"]),
+        ("d = {\n    'a': 1,\n    'bb': 2,\n}\n", "d = {\n    'a':  1,\n    'bb': 2,\n}\n", ["key"]),
+        ("f(1)  # x\ng(22)  # y\n", "f(1)   # x\ng(22)  # y\n", ["comment"]),
+        ("f(a, b=1)\n", "f(a,  b=1)\n", ["other"]),
+        # Two of three lines padded, the third left at its own column.
+        ("a = 1\nbb = 2\ncccccccc = 3\n", "a  = 1\nbb = 2\ncccccccc = 3\n", ["assign", "half-aligned"]),
+    ],
+)
+def test_tags_name_the_kind_of_lines_changed(before, after, tags):
+    old, new = before.splitlines(), after.splitlines()
+    (hunk,) = bh.changed_hunks("m.py", old, new)
+    assert bh.hunk_tags(hunk, old, new) == tags
