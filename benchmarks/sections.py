@@ -162,7 +162,7 @@ def main() -> None:
     ap.add_argument("--baseline", metavar="DIR", help="a folder holding another build's _zorbel")
     ap.add_argument("--keep", metavar="DIR", help="the folder of Black-formatted files (made when empty)")
     ap.add_argument(
-        "--corpus", metavar="DIR", help="measure the .py files under DIR as they are (no Black pass)"
+        "--corpus", metavar="DIR", help="measure the .py files under DIR as they are"
     )
     ap.add_argument("--measure", metavar="DIR", help=argparse.SUPPRESS)
     ap.add_argument("--tokenizable", action="store_true", help=argparse.SUPPRESS)

@@ -5,9 +5,11 @@
     python scripts/blind_hunks.py score --run build/blind/RUN --verdicts FILE
     python scripts/blind_hunks.py count --corpus DIR [--style pep8] [--python PATH]
 
-`draw` runs `PYTHON -m zorbel --diff` (PYTHON: --python, by default this
-checkout's .venv) over every .py file of the corpus, with an empty settings
-file so that no pyproject.toml around the corpus changes the result, and
+`draw` runs `PYTHON -I -X utf8 -m zorbel --diff` (PYTHON: --python, by
+default this checkout's .venv; isolated, so that the corpus's own modules
+are not imported in its place) over every .py file of the corpus, with an
+empty settings file so that no pyproject.toml around the corpus changes
+the result, and
 collects every changed hunk: a block of changed lines with up to three lines
 of context on each side, blocks closer than seven lines merged into one. It
 draws COUNT of them at random by SEED, leaving out those whose fingerprint
@@ -26,6 +28,7 @@ ones to it. In OUT it writes:
 hunks the aligned version won, tied and lost, and the reasons of the lost
 ones. `count` prints the changed files, hunks and lines of a corpus.
 """
+
 from __future__ import annotations
 
 import argparse
@@ -157,7 +160,9 @@ def apply_diff(original: List[str], hunks: List[Tuple[int, List[Tuple[str, str]]
     return result + original[at:]
 
 
-def changed_hunks(path: str, before: List[str], after: List[str], context: int = CONTEXT) -> List[Hunk]:
+def changed_hunks(
+    path: str, before: List[str], after: List[str], context: int = CONTEXT
+) -> List[Hunk]:
     """The hunks of two versions of a file's lines: each block of changed lines
     with up to `context` lines of context on each side, blocks at most
     2 * `context` lines apart merged into one."""
@@ -184,7 +189,9 @@ def changed_hunks(path: str, before: List[str], after: List[str], context: int =
         # Blank lines of context at either edge show nothing: leave them out.
         while i1 < i2 and j1 < j2 and before[i1] == after[j1] and not before[i1].strip():
             i1, j1 = i1 + 1, j1 + 1
-        while i1 < i2 and j1 < j2 and before[i2 - 1] == after[j2 - 1] and not before[i2 - 1].strip():
+        while (
+            i1 < i2 and j1 < j2 and before[i2 - 1] == after[j2 - 1] and not before[i2 - 1].strip()
+        ):
             i2, j2 = i2 - 1, j2 - 1
         hunks.append(Hunk(path, i1 + 1, before[i1:i2], after[j1:j2]))
     return hunks
@@ -245,7 +252,7 @@ def run_zorbel(
         diffs, errors = [], []
         for k in range(0, len(files), BATCH):
             done = subprocess.run(
-                [python, "-I", "-m", "zorbel", *options, "--", *files[k : k + BATCH]],
+                [python, "-I", "-X", "utf8", "-m", "zorbel", *options, "--", *files[k : k + BATCH]],
                 cwd=corpus,
                 capture_output=True,
                 text=True,
@@ -282,11 +289,7 @@ def hunk_tags(hunk: Hunk, before: List[str], after: List[str]) -> List[str]:
     "half-aligned" when one stands in a half-aligned block after."""
     from anchor_check import blocks
 
-    rows = {
-        hunk.start + k
-        for k, (x, y) in enumerate(zip(hunk.original, hunk.aligned))
-        if x != y
-    }
+    rows = {hunk.start + k for k, (x, y) in enumerate(zip(hunk.original, hunk.aligned)) if x != y}
     old_text, new_text = "\n".join(before) + "\n", "\n".join(after) + "\n"
     tags = set()
     covered = set()
@@ -449,9 +452,7 @@ def count(args: argparse.Namespace) -> None:
 # ---------------------------------------------------------------------------
 # Scoring
 
-_VERDICT = re.compile(
-    r"^\W*(\d+)\s*[:.)]\W*(A|B|same)\b\s*[—–:-]*\s*(.*)$", re.IGNORECASE
-)
+_VERDICT = re.compile(r"^\W*(\d+)\s*[:.)]\W*(A|B|same)\b\s*[—–:-]*\s*(.*)$", re.IGNORECASE)
 
 
 def parse_verdicts(text: str) -> Tuple[Dict[int, Tuple[str, str]], List[str]]:
@@ -533,7 +534,8 @@ def main(argv: Optional[Sequence[str]] = None) -> None:
             "--zorbel-args", default="", help="more options for zorbel, as one shell-quoted string"
         )
         p.add_argument(
-            "--python", default=DEFAULT_PYTHON,
+            "--python",
+            default=DEFAULT_PYTHON,
             help="the interpreter that has the zorbel to run (default: this checkout's .venv)",
         )
 
@@ -542,7 +544,9 @@ def main(argv: Optional[Sequence[str]] = None) -> None:
     p.add_argument("--count", type=int, default=30)
     p.add_argument("--seed", type=int, required=True)
     p.add_argument("--out", required=True, help="the run's folder, e.g. build/blind/RUN")
-    p.add_argument("--ledger", help="hunks drawn before (default: seen.txt beside the run's folder)")
+    p.add_argument(
+        "--ledger", help="hunks drawn before (default: seen.txt beside the run's folder)"
+    )
     p.set_defaults(handler=draw)
 
     p = commands.add_parser("score", help="count the verdicts of a run")

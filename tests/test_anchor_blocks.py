@@ -1,6 +1,7 @@
 """The block figures of benchmarks/sections.py (tests/anchor_check.py): blocks
 of lines of one kind, those aligned by hand, those left half aligned, and the
 padding added to each."""
+
 import pytest
 
 from anchor_check import block_figures, blocks, display_width
@@ -49,8 +50,11 @@ def test_display_width_counts_wide_and_combining_characters():
 def test_block_figures(before, after, figures):
     got = block_figures(before, after)
     assert (
-        got.aligned_lines, got.aligned_lines_changed, got.half_aligned_blocks,
-        got.half_aligned_lines, got.padded_blocks,
+        got.aligned_lines,
+        got.aligned_lines_changed,
+        got.half_aligned_blocks,
+        got.half_aligned_lines,
+        got.padded_blocks,
     ) == figures
 
 

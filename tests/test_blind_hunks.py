@@ -1,6 +1,7 @@
 """The blind review sets of scripts/blind_hunks.py: hunks cut from a diff,
 drawn by seed without repeating earlier runs, shown as A and B with the
 answer kept apart, and verdicts scored against the key."""
+
 import difflib
 import importlib.util
 import json
@@ -66,7 +67,11 @@ def test_blank_lines_at_a_hunks_edges_are_left_out():
     after = list(lines)
     after[2] = "a  = 1"
     (hunk,) = bh.changed_hunks("m.py", lines, after)
-    assert (hunk.start, hunk.original, hunk.aligned) == (3, ["a = 1", "bb = 2"], ["a  = 1", "bb = 2"])
+    assert (hunk.start, hunk.original, hunk.aligned) == (
+        3,
+        ["a = 1", "bb = 2"],
+        ["a  = 1", "bb = 2"],
+    )
 
 
 def test_the_command_diff_is_applied_exactly_and_recut_on_real_code():
@@ -158,8 +163,19 @@ def corpus(tmp_path):
 
 def draw(corpus, out, seed, count=2):
     bh.main(
-        ["draw", "--corpus", str(corpus), "--count", str(count), "--seed", str(seed),
-         "--out", str(out), "--python", sys.executable]
+        [
+            "draw",
+            "--corpus",
+            str(corpus),
+            "--count",
+            str(count),
+            "--seed",
+            str(seed),
+            "--out",
+            str(out),
+            "--python",
+            sys.executable,
+        ]
     )
     return json.loads((out / "key.json").read_text())
 
@@ -189,7 +205,9 @@ def test_a_run_shows_each_hunk_both_ways_and_keeps_the_answer_apart(corpus, tmp_
     hunks_md = (out / "hunks.md").read_text()
     brief = (out / "brief.md").read_text()
     for text in (hunks_md, brief):
-        assert not any(word in text.lower() for word in ("zorbel", "original", "aligned", "key.json"))
+        assert not any(
+            word in text.lower() for word in ("zorbel", "original", "aligned", "key.json")
+        )
     shown = shown_versions(hunks_md)
     assert sorted(shown) == [h["number"] for h in key["hunks"]] == [1, 2]
     for hunk in key["hunks"]:
@@ -218,13 +236,15 @@ def test_later_runs_draw_other_hunks_until_none_are_left(corpus, tmp_path):
 # ---------------------------------------------------------------------------
 # Scoring
 
-KEY = {"hunks": [
-    {"number": 1, "aligned": "A", "path": "a.py", "tags": ["assign in function"]},
-    {"number": 2, "aligned": "B", "path": "b.py", "tags": ["half-aligned"]},
-    {"number": 3, "aligned": "A", "path": "c.py", "tags": ["assign in function"]},
-    {"number": 4, "aligned": "B", "path": "d.py", "tags": ["key"]},
-    {"number": 5, "aligned": "A", "path": "e.py", "tags": ["key"]},
-]}
+KEY = {
+    "hunks": [
+        {"number": 1, "aligned": "A", "path": "a.py", "tags": ["assign in function"]},
+        {"number": 2, "aligned": "B", "path": "b.py", "tags": ["half-aligned"]},
+        {"number": 3, "aligned": "A", "path": "c.py", "tags": ["assign in function"]},
+        {"number": 4, "aligned": "B", "path": "d.py", "tags": ["key"]},
+        {"number": 5, "aligned": "A", "path": "e.py", "tags": ["key"]},
+    ]
+}
 
 
 @pytest.mark.parametrize(
@@ -273,15 +293,27 @@ def test_a_score_counts_wins_ties_and_losses_with_the_lost_reasons(tmp_path, cap
 @pytest.mark.parametrize(
     "before, after, tags",
     [
-        ("def f():\n    a = 1\n    bb = 2\n", "def f():\n    a  = 1\n    bb = 2\n", ["assign in function"]),
+        (
+            "def f():\n    a = 1\n    bb = 2\n",
+            "def f():\n    a  = 1\n    bb = 2\n",
+            ["assign in function"],
+        ),
         ("class C:\n    a = 1\n    bb = 2\n", "class C:\n    a  = 1\n    bb = 2\n", ["assign"]),
         ("A = 1\nBB = 2\n", "A  = 1\nBB = 2\n", ["assign"]),
         ("A     = 1\nBB    = 2\n", "A  = 1\nBB = 2\n", ["assign", "hand-aligned"]),
-        ("d = {\n    'a': 1,\n    'bb': 2,\n}\n", "d = {\n    'a':  1,\n    'bb': 2,\n}\n", ["key"]),
+        (
+            "d = {\n    'a': 1,\n    'bb': 2,\n}\n",
+            "d = {\n    'a':  1,\n    'bb': 2,\n}\n",
+            ["key"],
+        ),
         ("f(1)  # x\ng(22)  # y\n", "f(1)   # x\ng(22)  # y\n", ["comment"]),
         ("f(a, b=1)\n", "f(a,  b=1)\n", ["other"]),
         # Two of three lines padded, the third left at its own column.
-        ("a = 1\nbb = 2\ncccccccc = 3\n", "a  = 1\nbb = 2\ncccccccc = 3\n", ["assign", "half-aligned"]),
+        (
+            "a = 1\nbb = 2\ncccccccc = 3\n",
+            "a  = 1\nbb = 2\ncccccccc = 3\n",
+            ["assign", "half-aligned"],
+        ),
     ],
 )
 def test_tags_name_the_kind_of_lines_changed(before, after, tags):
