@@ -11,13 +11,14 @@
 #
 # Versions are pinned; the sdists are downloaded from PyPI with pip into
 # build/corpora/sdists/ (kept, so a second run downloads nothing) and their
-# sha256 sums written to build/corpora/SHA256SUMS. A corpus folder is made
-# anew on every run. PYTHON names the interpreter whose pip downloads.
+# sha256 sums checked against scripts/blind_corpora.sha256. A corpus folder
+# is made anew on every run. PYTHON names the interpreter whose pip downloads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=build/corpora
 sdists="$root/sdists"
 python="${PYTHON:-$(scripts/find-python.sh 3.10)}"
+SUMS=scripts/blind_corpora.sha256  # the sdists' sums, as first downloaded
 
 # Hand-written or mixed style: releases from before any of them ran a formatter.
 PACKAGES=(
@@ -42,8 +43,8 @@ BLACK=(
     flask==3.0.2
 )
 
-fetch() {  # NAME==VERSION: the sdist's path, downloaded when missing
-    local spec="$1" name="${1%%==*}" version="${1##*==}" found
+fetch() {  # NAME==VERSION: the sdist's path, downloaded when missing and checked
+    local spec="$1" name="${1%%==*}" version="${1##*==}" found want got
     mkdir -p "$sdists"
     found="$(find_sdist "$name" "$version")"
     if [ -z "$found" ]; then
@@ -51,6 +52,12 @@ fetch() {  # NAME==VERSION: the sdist's path, downloaded when missing
         found="$(find_sdist "$name" "$version")"
     fi
     [ -n "$found" ] || { echo "blind_corpora: no sdist for $spec" >&2; exit 1; }
+    want="$(awk -v f="$(basename "$found")" '$2 == f {print $1}' "$SUMS")"
+    got="$(sha256sum "$found" | cut -d' ' -f1)"
+    if [ "$want" != "$got" ]; then
+        echo "blind_corpora: $found: sha256 $got, expected ${want:-none in $SUMS}" >&2
+        exit 1
+    fi
     echo "$found"
 }
 
@@ -101,9 +108,10 @@ stdlib_corpus() {
     rm -rf "${root:?}/stdlib"
     mkdir -p "$root/stdlib"
     # Test folders left out: lib2to3's hold Python 2 files on purpose, and the
-    # main test folder would outweigh the library itself.
+    # main test folder would outweigh the library itself. So is the build's
+    # configuration dump, written by a program, not by hand.
     (cd "$lib" && find . \( -name site-packages -o -name test -o -name tests -o -name idle_test \
-        -o -name __pycache__ \) -prune -o -type f -name '*.py' -print0) |
+        -o -name __pycache__ \) -prune -o -type f -name '*.py' ! -name '_sysconfigdata_*' -print0) |
         while IFS= read -r -d '' f; do
             mkdir -p "$root/stdlib/$(dirname "$f")"
             cp "$lib/$f" "$root/stdlib/$f"
@@ -124,6 +132,3 @@ for corpus in "${wanted[@]}"; do
     lines="$(find "$root/$corpus" -name '*.py' -print0 | xargs -0 cat | wc -l)"
     echo "$corpus: $count files, $lines lines in $root/$corpus"
 done
-if [ -d "$sdists" ]; then
-    (cd "$sdists" && sha256sum -- * > ../SHA256SUMS)
-fi
