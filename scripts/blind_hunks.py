@@ -20,6 +20,7 @@ ones to it. In OUT it writes:
 - hunks.md: for the reviewer, each hunk with its path in the corpus and its
   two versions A and B, which of the two is the original decided per hunk
   by SEED (as many of each letter as the count allows, in shuffled order);
+  a hunk longer than --max-lines (60) shows its first lines only;
 - brief.md: the reviewer's instructions;
 - key.json: kept aside from the reviewer; which letter holds the aligned
   version of each hunk, with the run's settings.
@@ -371,14 +372,23 @@ def _fence(lines: Sequence[str]) -> str:
     return "`" * max(3, longest + 1)
 
 
-def render_hunks(chosen: Sequence[Hunk], letters: Sequence[str]) -> str:
+def render_hunks(chosen: Sequence[Hunk], letters: Sequence[str], max_lines: int = 0) -> str:
+    """The reviewer's page. A hunk longer than `max_lines` (0: no limit) is
+    shown as its first `max_lines` lines in both versions."""
     out = ["# Hunks", ""]
     for number, (hunk, letter) in enumerate(zip(chosen, letters), 1):
         a, b = (hunk.aligned, hunk.original) if letter == "A" else (hunk.original, hunk.aligned)
         fence = _fence(hunk.original + hunk.aligned)
-        out += [f"## {number}. `{hunk.path}`, lines {hunk.start}-{hunk.end}", ""]
+        title = f"## {number}. `{hunk.path}`, lines {hunk.start}-{hunk.end}"
+        cut = max_lines and max(len(a), len(b)) > max_lines
+        if cut:
+            title += f", the first {max_lines} shown"
+        out += [title, ""]
         for name, lines in (("A", a), ("B", b)):
-            out += [f"Version {name}:", "", fence + "python", *lines, fence, ""]
+            shown = lines[:max_lines] if cut else lines
+            out += [f"Version {name}:", "", fence + "python", *shown, fence, ""]
+            if cut:
+                out += [f"({len(lines) - max_lines} more lines not shown.)", ""]
     return "\n".join(out)
 
 
@@ -394,13 +404,14 @@ def draw(args: argparse.Namespace) -> None:
     chosen, letters = draw_hunks(hunks, args.count, args.seed, seen)
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "hunks.md"), "w", encoding="utf-8", errors="surrogateescape") as f:
-        f.write(render_hunks(chosen, letters))
+        f.write(render_hunks(chosen, letters, args.max_lines))
     with open(os.path.join(out, "brief.md"), "w", encoding="utf-8") as f:
         f.write(BRIEF.format(count=len(chosen)))
     key = {
         "corpus": corpus,
         "seed": args.seed,
         "count": args.count,
+        "max_lines": args.max_lines,
         "style": args.style,
         "zorbel_args": zorbel_args,
         "python": os.path.abspath(args.python),
@@ -542,6 +553,12 @@ def main(argv: Optional[Sequence[str]] = None) -> None:
     p = commands.add_parser("draw", help="draw a review set of changed hunks")
     corpus_options(p)
     p.add_argument("--count", type=int, default=30)
+    p.add_argument(
+        "--max-lines",
+        type=int,
+        default=60,
+        help="show at most this many lines of a hunk (default 60; 0: all)",
+    )
     p.add_argument("--seed", type=int, required=True)
     p.add_argument("--out", required=True, help="the run's folder, e.g. build/blind/RUN")
     p.add_argument(

@@ -320,3 +320,14 @@ def test_tags_name_the_kind_of_lines_changed(before, after, tags):
     old, new = before.splitlines(), after.splitlines()
     (hunk,) = bh.changed_hunks("m.py", old, new)
     assert bh.hunk_tags(hunk, old, new) == tags
+
+
+def test_a_long_hunk_shows_its_first_lines_in_both_versions():
+    lines = [f"k{n} = {n}" for n in range(100)]
+    hunk = bh.Hunk("t.py", 1, lines, [line.replace(" =", "  =") for line in lines])
+    page = bh.render_hunks([hunk], ["B"], max_lines=60)
+    shown = shown_versions(page)[1]
+    assert shown["A"] == lines[:60] and shown["B"] == hunk.aligned[:60]
+    assert "lines 1-100, the first 60 shown" in page
+    assert page.count("(40 more lines not shown.)") == 2
+    assert shown_versions(bh.render_hunks([hunk], ["B"]))[1]["B"] == hunk.aligned
