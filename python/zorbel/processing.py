@@ -107,7 +107,9 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     them); sources longer than the tree-check limit are compared by Python's
     token streams instead, which takes little memory.  When this interpreter
     is older than the target and cannot parse the source, the token check
-    alone decides.  Bytes that do not change are not checked.
+    alone decides.  Bytes that do not change are not compared, but their
+    source must still be read by the core's tokenizer (one more pass, no
+    parse).  `options.fast` skips every check.
 
     Raises SourceError for bytes that do not decode or a result that does
     not encode, safety.ParseError for a source that does not parse,
@@ -117,7 +119,14 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     source = decode_source(data)
     result = align_text(source.text, options)
     aligned = Aligned(source.text, result, encode_source(result, source))
-    if options.fast or aligned.new_data == data:
+    if options.fast:
+        return aligned
+    if aligned.new_data == data:
+        # Nothing below reads the source's tokens: a text Python cannot
+        # read is found here, though aligning changed nothing.
+        small = len(source.text) <= tree_check_limit()
+        safety.check_readable(source.text, data if small else None, filename,
+                              options.target.value)
         return aligned
 
     def tree_check() -> None:
