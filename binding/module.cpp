@@ -262,9 +262,9 @@ PYBIND11_MODULE(_zorbel, m) {
             return std::make_pair(stream.line(), stream.error());
         },
         "Where the equivalence check's tokenizer stops reading code under the rules of "
-        "target_version, in one pass that keeps no token: (line where it stopped, message) for a text Python "
-        "cannot tokenize (an unclosed bracket or string at the end, an unindent that matches "
-        "no outer level, ...), None for one it can.",
+        "target_version, in one pass that keeps no token: (line where it stopped, message) "
+        "for a text Python cannot tokenize (an unclosed bracket or string at the end, an "
+        "unindent that matches no outer level, ...), None for one it can.",
         py::arg("code"), py::kw_only(), py::arg("target_version") = "py312");
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
