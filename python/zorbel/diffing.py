@@ -2,9 +2,10 @@
 from __future__ import annotations
 
 import re
+from typing import List, Tuple
 
 from zorbel.escaping import printable
-from zorbel.text_edits import split_lines
+from zorbel.text_edits import line_edits, split_lines
 
 _RESET = "\033[0m"
 _COLOURS = {
@@ -64,3 +65,33 @@ def colour_diff(diff: str) -> str:
             continue
         out.append(colour + body + _RESET + end)
     return "".join(out)
+
+
+# Changed runs this close, with no blank line between them, are one block:
+# the widest line of an aligned section is often the one that stays as it was.
+_JOIN_GAP = 2
+
+
+def changed_blocks(before: str, after: str) -> List[Tuple[int, int]]:
+    """The blocks of `before` that `after` changes, as (first, last) line
+    numbers, 1-based and inclusive, in order.
+
+    Each run of changed lines is a block (lines added before a line count
+    as changing it), and two runs separated by at most two unchanged lines,
+    none of them blank, make one.
+    """
+    lines = split_lines(before)
+    blocks: List[Tuple[int, int]] = []
+    for edit in line_edits(before, after):
+        first = edit.start + 1
+        last = max(edit.end, first)
+        first, last = min(first, max(len(lines), 1)), min(last, max(len(lines), 1))
+        if blocks:
+            previous_first, previous_last = blocks[-1]
+            between = lines[previous_last:first - 1]
+            if (first - previous_last - 1 <= _JOIN_GAP
+                    and not any(line.strip() == "" for line in between)):
+                blocks[-1] = (previous_first, max(previous_last, last))
+                continue
+        blocks.append((first, last))
+    return blocks
