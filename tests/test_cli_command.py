@@ -672,6 +672,51 @@ def test_help_shows_the_fence_spellings_as_written_and_each_default_once():
     assert "as the module does" not in text
 
 
+def test_help_for_the_line_length_names_every_table_it_is_read_from():
+    import io
+    from contextlib import redirect_stdout
+
+    from zorbel.cli import build_parser
+
+    with redirect_stdout(io.StringIO()) as out:
+        with pytest.raises(SystemExit):
+            build_parser().parse_args(["--help"])
+    # argparse wraps the help: read it as one line
+    text = " ".join(out.getvalue().split())
+    start = text.index("--line-length N no line")  # past the usage line
+    described = text[start:text.index(" --", start + 1)]
+    for table in ("[tool.zorbel]", "[tool.black]", "[tool.ruff]"):
+        assert table in described, described
+    assert described.index("[tool.zorbel]") < described.index("[tool.black]")
+
+
+def _code_cell(source: str) -> dict:
+    return {"cell_type": "code", "metadata": {}, "execution_count": None, "outputs": [],
+            "source": source.splitlines(True)}
+
+
+@pytest.mark.parametrize("last_cell_ends_its_line, marks", [(False, 1), (True, 0)])
+def test_a_notebooks_diff_marks_a_last_line_without_ending_once(
+    tmp_path, last_cell_ends_its_line, marks
+):
+    import json
+
+    cells = [_code_cell(SOURCE.rstrip("\n")) for _ in range(3)]
+    if last_cell_ends_its_line:
+        cells[-1] = _code_cell(SOURCE)
+    book = {"cells": cells, "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
+    (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
+    result = run_zorbel("--diff", "n.ipynb", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.decode().splitlines()
+    assert sum(line.startswith("--- n.ipynb:cell") for line in lines) == 3
+    assert lines.count("\\ No newline at end of file") == marks
+    if marks:
+        assert lines[-1] == "\\ No newline at end of file"
+    # every hunk still reads as a diff: lines of context, removed or added
+    assert all(line[:1] in " -+@\\" for line in lines)
+
+
 LENGTH_SOURCE = "x = 1\nyyyy = 2\n"
 LENGTH_ALIGNED = "x    = 1\nyyyy = 2\n"  # 8 columns wide
 

@@ -16,14 +16,15 @@ _COLOURS = {
 }
 
 
-def unified_diff(before: str, after: str, path: str) -> str:
+def unified_diff(before: str, after: str, path: str, mark_last_line: bool = True) -> str:
     """A unified diff with three lines of context; empty when equal.
 
     Lines end where Python ends them (CR LF, CR or LF), and each line of
     the diff ends with LF: a line that ends with a lone CR keeps it before
-    the LF, and only a last line without any ending is marked as such.
-    Control characters in `path` are escaped, so that each header stays
-    one line.
+    the LF, and only a last line without any ending is marked as such
+    (unless `mark_last_line` is false: a notebook's cells, whose last lines
+    have no ending, get one mark for the whole notebook).  Control
+    characters in `path` are escaped, so that each header stays one line.
     """
     import difflib  # only for --diff
 
@@ -38,7 +39,7 @@ def unified_diff(before: str, after: str, path: str) -> str:
         if line.endswith("\r"):
             line += "\n"
         elif not line.endswith("\n"):
-            line += "\n\\ No newline at end of file\n"
+            line += "\n\\ No newline at end of file\n" if mark_last_line else "\n"
         lines.append(line)
     return "".join(lines)
 

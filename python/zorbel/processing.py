@@ -213,8 +213,11 @@ def _aligned_notebook(
         return Outcome(path, "failed", f"cannot format {cell}: {exc.error}")
     diff = ""
     if options.mode == "diff":
-        diff = "".join(unified_diff(old, new, f"{label}:cell {number}")
-                       for number, old, new in aligned.cells)
+        # Only the notebook's last diff may end with the mark of a last line
+        # without a line ending, which every cell's last line is.
+        last = len(aligned.cells) - 1
+        diff = "".join(unified_diff(old, new, f"{label}:cell {number}", index == last)
+                       for index, (number, old, new) in enumerate(aligned.cells))
     blocks: List[Block] = []
     if options.blocks:
         for number, old, new in aligned.cells:
