@@ -21,7 +21,16 @@ venv: $(PY)
 install: $(PY)
 	$(PY) -m pip install --quiet ".[test]"
 
-demo: install
+# The demo needs the command alone: the package and its few dependencies,
+# none of the test tools, and a quicker build of the core (-O1, no link-time
+# optimisation; about 10% slower) in a build folder of its own. `make install`
+# and every target that depends on it put the release build back.
+DEMO_BUILD := --config-settings=build-dir=build/demo \
+              --config-settings=cmake.build-type=RelWithDebInfo \
+              "--config-settings=cmake.define.CMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+
+demo: $(PY)
+	$(PY) -m pip install --quiet $(DEMO_BUILD) .
 	$(VENV)/bin/zorbel --diff $(SAMPLE)
 
 # The standard-library corpora of 3.10, 3.12 and 3.13 (tests/test_align_corpus.py)

@@ -248,6 +248,25 @@ PYBIND11_MODULE(_zorbel, m) {
         "module. Raises ValueError where the text cannot be tokenized.",
         py::arg("code"), py::kw_only(), py::arg("target_version") = "py312");
 
+    m.def(
+        "token_error",
+        [](const HeldText& code, const std::string& target_version)
+            -> std::optional<std::pair<std::size_t, std::string>> {
+            const zorbel::PythonVersion version = version_named(target_version);
+            py::gil_scoped_release release;
+            zorbel::verify::TokenStream stream(code.view, version);
+            zorbel::verify::Token token;
+            while (stream.next(token)) {
+            }
+            if (!stream.failed()) return std::nullopt;
+            return std::make_pair(stream.line(), stream.error());
+        },
+        "Where the equivalence check's tokenizer stops reading code under the rules of "
+        "target_version, in one pass that keeps no token: (line where it stopped, message) "
+        "for a text Python cannot tokenize (an unclosed bracket or string at the end, an "
+        "unindent that matches no outer level, ...), None for one it can.",
+        py::arg("code"), py::kw_only(), py::arg("target_version") = "py312");
+
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())
         .def("tokenize", &PythonLineTokenizer::tokenize, "Tokenize a single line of Python code")

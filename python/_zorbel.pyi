@@ -47,3 +47,6 @@ def verify_tokens(
 
 def python_tokens(code: str | bytes, *, target_version: str = "py312") -> list[tuple[str, str, int]]:
     """The tokens of code as (kind, text, line), read by the check's own tokenizer."""
+
+def token_error(code: str | bytes, *, target_version: str = "py312") -> tuple[int, str] | None:
+    """(line, message) where the check's tokenizer cannot read code, or None."""

@@ -61,10 +61,20 @@ def test_a_file_that_changes_is_parsed_before_and_after_only_for_the_tree(
     assert calls == {"align": 1, "parse": parses}
 
 
-def test_an_unparsable_file_that_aligning_leaves_alone_is_unchanged(tmp_path, calls, capsys):
+def test_an_unparsable_file_that_aligning_leaves_alone_fails_and_is_parsed_only_to_place_it(
+    tmp_path, calls, capsys
+):
+    # The core's tokenizer finds it; the interpreter parses only this file,
+    # for the place and words of its message.
     (tmp_path / "broken.py").write_text("x = (\n")
-    assert zorbel("--no-cache", "--check", "broken.py") == 0
-    assert "1 file would be left unchanged." in capsys.readouterr().err
+    assert zorbel("--check", "broken.py") == 123
+    assert calls == {"align": 1, "parse": 1}
+    err = capsys.readouterr().err
+    assert err.startswith("error: cannot parse broken.py:1:")
+    assert "1 file would fail to reformat." in err
+    # nothing was remembered as aligned
+    assert zorbel("--check", "broken.py") == 123
+    assert calls == {"align": 2, "parse": 2}
 
 
 # --- the cache --------------------------------------------------------------------

@@ -526,6 +526,80 @@ def test_unparsable_file_is_reported_with_its_place_and_text_and_left_alone(
     assert target.read_text() == text
 
 
+# Texts Python's tokenizer rejects although the aligner has nothing to change
+# in them, with the line the message names.
+UNREADABLE_BUT_ALIGNED = [
+    pytest.param("x = (\nyyy = 2\nz = 3\n", 1, id="unclosed-bracket-at-the-end"),
+    pytest.param("a = 1\nb = 'abc\n", 2, id="unterminated-string"),
+    pytest.param('a = 1\ns = """abc\n\n', 2, id="unterminated-triple-quoted-string"),
+    pytest.param("if a:\n        b = 1\n    c = 2\n", 3, id="unindent-matching-no-level"),
+    pytest.param("def f(\n    a,\n", 1, id="unclosed-signature"),
+]
+
+
+@pytest.mark.parametrize("text, line", UNREADABLE_BUT_ALIGNED)
+@pytest.mark.parametrize("flags", [["--check"], ["--diff"], [], ["--verify", "tree"]])
+def test_text_python_cannot_tokenize_fails_even_when_nothing_would_change(
+    tmp_path, text, line, flags
+):
+    target = tmp_path / "a.py"
+    target.write_text(text)
+    for _ in range(2):  # the cache must not hide it on a second run
+        result = run_zorbel(*flags, "a.py", cwd=tmp_path)
+        assert result.returncode == 123
+        err = assert_clean_error(result)
+        assert err.splitlines()[0].startswith(f"error: cannot parse a.py:{line}:"), err
+        assert err.splitlines()[-1].endswith("1 file would fail to reformat."
+                                             if flags[:1] in (["--check"], ["--diff"])
+                                             else "1 file failed to reformat.")
+        assert result.stdout == b""
+    assert target.read_text() == text
+
+
+@pytest.mark.parametrize("text, line", UNREADABLE_BUT_ALIGNED)
+def test_standard_input_that_python_cannot_tokenize_is_named_by_its_filename(
+    tmp_path, text, line
+):
+    result = run_zorbel("--check", "--stdin-filename", "pkg/mod.py", "-",
+                        cwd=tmp_path, stdin=text.encode())
+    assert result.returncode == 123
+    assert assert_clean_error(result).startswith(f"error: cannot parse pkg/mod.py:{line}:")
+    written = run_zorbel("-", cwd=tmp_path, stdin=text.encode())
+    assert written.returncode == 123 and written.stdout == b""
+    assert assert_clean_error(written).startswith(f"error: cannot parse <stdin>:{line}:")
+
+
+@pytest.mark.parametrize("target_version", ["py38", "py311", "py312", "py313"])
+def test_unreadable_text_under_a_newer_target_is_placed_by_the_tokenizer(
+    tmp_path, target_version
+):
+    # A 3.10 interpreter cannot parse for 3.12 or 3.13: the core's tokenizer
+    # names the line; under older targets the interpreter does.
+    (tmp_path / "a.py").write_text("a = 1\nb = f'abc\n")
+    result = run_zorbel("--check", "--target-version", target_version, "a.py", cwd=tmp_path)
+    assert result.returncode == 123
+    assert assert_clean_error(result).startswith("error: cannot parse a.py:2")
+
+
+def test_the_tokenizer_pass_accepts_every_aligned_standard_library_file(tmp_path):
+    # Already aligned files take the extra pass: none of them may fail it.
+    import shutil
+    import sysconfig
+
+    stdlib = Path(sysconfig.get_paths()["stdlib"])
+    for name in ("argparse.py", "tokenize.py", "dataclasses.py", "enum.py", "typing.py"):
+        shutil.copy(stdlib / name, tmp_path / name)
+    assert run_zorbel(".", cwd=tmp_path).returncode == 0
+    result = run_zorbel("--check", "--no-cache", ".", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    # Each one cut inside an open bracket is then reported.
+    for path in tmp_path.glob("*.py"):
+        path.write_text(path.read_text() + "\nunclosed = call(\n")
+    result = run_zorbel("--check", "--no-cache", ".", cwd=tmp_path)
+    assert result.returncode == 123
+    assert result.stderr.decode().count("error: cannot parse") == 5
+
+
 def test_code_with_python_tokens_is_aligned_even_where_the_grammar_rejects_it(tmp_path):
     # The tokens stay the same, so the (broken) program stays the same; only
     # --verify tree asks the interpreter's grammar too.
@@ -596,6 +670,51 @@ def test_help_shows_the_fence_spellings_as_written_and_each_default_once():
     assert "'# fmt: off'" in text
     assert "(default: False)" not in text and "(default: None)" not in text
     assert "as the module does" not in text
+
+
+def test_help_for_the_line_length_names_every_table_it_is_read_from():
+    import io
+    from contextlib import redirect_stdout
+
+    from zorbel.cli import build_parser
+
+    with redirect_stdout(io.StringIO()) as out:
+        with pytest.raises(SystemExit):
+            build_parser().parse_args(["--help"])
+    # argparse wraps the help: read it as one line
+    text = " ".join(out.getvalue().split())
+    start = text.index("--line-length N no line")  # past the usage line
+    described = text[start:text.index(" --", start + 1)]
+    for table in ("[tool.zorbel]", "[tool.black]", "[tool.ruff]"):
+        assert table in described, described
+    assert described.index("[tool.zorbel]") < described.index("[tool.black]")
+
+
+def _code_cell(source: str) -> dict:
+    return {"cell_type": "code", "metadata": {}, "execution_count": None, "outputs": [],
+            "source": source.splitlines(True)}
+
+
+@pytest.mark.parametrize("last_cell_ends_its_line, marks", [(False, 1), (True, 0)])
+def test_a_notebooks_diff_marks_a_last_line_without_ending_once(
+    tmp_path, last_cell_ends_its_line, marks
+):
+    import json
+
+    cells = [_code_cell(SOURCE.rstrip("\n")) for _ in range(3)]
+    if last_cell_ends_its_line:
+        cells[-1] = _code_cell(SOURCE)
+    book = {"cells": cells, "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
+    (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
+    result = run_zorbel("--diff", "n.ipynb", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.decode().splitlines()
+    assert sum(line.startswith("--- n.ipynb:cell") for line in lines) == 3
+    assert lines.count("\\ No newline at end of file") == marks
+    if marks:
+        assert lines[-1] == "\\ No newline at end of file"
+    # every hunk still reads as a diff: lines of context, removed or added
+    assert all(line[:1] in " -+@\\" for line in lines)
 
 
 LENGTH_SOURCE = "x = 1\nyyyy = 2\n"

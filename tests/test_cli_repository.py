@@ -67,6 +67,120 @@ def test_gitignore_files_are_honoured(tmp_path, where, target, expected):
                            for e in expected)
 
 
+# --- git's other ignore rules, in real repositories ---------------------------------
+
+
+@pytest.fixture
+def git(tmp_path):
+    """Runs git in a folder with a private user set-up: no system config, a
+    user config of the test's own (`home/.gitconfig`) and config folder."""
+    import shutil
+    import subprocess
+
+    if shutil.which("git") is None:
+        pytest.skip("git is not installed")
+    home = tmp_path / "home"
+    (home / ".config").mkdir(parents=True)
+    env = {"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
+           "GIT_CONFIG_NOSYSTEM": "1", "GIT_AUTHOR_NAME": "t", "GIT_AUTHOR_EMAIL": "t@t",
+           "GIT_COMMITTER_NAME": "t", "GIT_COMMITTER_EMAIL": "t@t"}
+    env_all = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+    env_all.update(env)
+
+    def run(*args, cwd):
+        return subprocess.run(["git", *args], cwd=str(cwd), env=env_all, check=True,
+                              capture_output=True, text=True).stdout
+
+    run.env = env
+    run.home = home
+    return run
+
+
+def git_sees(git, cwd) -> list:
+    """The Python files git would show in `cwd`: tracked, or untracked and not ignored."""
+    listed = git("ls-files", "--cached", "--others", "--exclude-standard", cwd=cwd)
+    return sorted(path for path in listed.splitlines() if path.endswith(".py"))
+
+
+def zorbel_sees(git, cwd) -> list:
+    result = run_zorbel("--check", ".", cwd=cwd, env=git.env)
+    assert result.returncode in (0, 1), result.stderr
+    return [path[2:] for path in checked_files(result)]
+
+
+GIT_TREE = {name: SOURCE for name in (
+    "a.py", "local_only.py", "scratch/notes.py", "scratch/keep.py", "editor_tmp.py",
+    "app/editor_tmp.py", "app/mine.py", "app/main.py", "app/sub/editor_keep.py",
+)}
+# Each layer overrides the one before: .gitignore files beat info/exclude,
+# which beats core.excludesFile.
+USER_IGNORE = "editor_*.py\nmine.py\n"
+INFO_EXCLUDE = "local_only.py\nscratch/\n!mine.py\n"
+GITIGNORES = {".gitignore": "!app/sub/editor_keep.py\n", "app/.gitignore": "mine.py\n"}
+
+
+@pytest.mark.parametrize("how", ["setting", "default-file"])
+def test_info_exclude_and_the_users_excludes_file_are_honoured_as_git_honours_them(
+    tmp_path, git, how
+):
+    repo = tmp_path / "repo"
+    repo.mkdir()
+    git("init", "-q", ".", cwd=repo)
+    make_tree(repo, {**GIT_TREE, **GITIGNORES})
+    (repo / ".git" / "info").mkdir(exist_ok=True)
+    (repo / ".git" / "info" / "exclude").write_text(INFO_EXCLUDE)
+    if how == "setting":
+        (tmp_path / "ignores").write_text(USER_IGNORE)
+        (git.home / ".gitconfig").write_text(
+            '[user]\n\tname = t\n[Core]  # the section name is not case-sensitive\n'
+            f'\texcludesFile = "{tmp_path / "ignores"}" ; a comment\n')
+    else:
+        make_tree(git.home / ".config", {"git/ignore": USER_IGNORE})
+    expected = ["a.py", "app/main.py", "app/sub/editor_keep.py"]
+    assert git_sees(git, repo) == expected
+    assert zorbel_sees(git, repo) == expected
+    # from a sub-folder, and with a file named under --force-exclude
+    assert zorbel_sees(git, repo / "app") == ["main.py", "sub/editor_keep.py"]
+    named = run_zorbel("--check", "--force-exclude", "mine.py", "editor_tmp.py", "main.py",
+                       cwd=repo / "app", env=git.env)
+    assert checked_files(named) == ["main.py"]
+
+
+def test_a_worktree_follows_its_repositorys_info_exclude(tmp_path, git):
+    repo = tmp_path / "repo"
+    repo.mkdir()
+    git("init", "-q", ".", cwd=repo)
+    make_tree(repo, {"a.py": SOURCE, ".gitignore": "generated/\n"})
+    git("add", ".", cwd=repo)
+    git("commit", "-qm", "start", cwd=repo)
+    git("worktree", "add", "-q", "-b", "side", str(tmp_path / "side"), cwd=repo)
+    side = tmp_path / "side"
+    assert (side / ".git").is_file()
+    (repo / ".git" / "info").mkdir(exist_ok=True)
+    (repo / ".git" / "info" / "exclude").write_text("local_*.py\n")
+    # the worktree's own config may name another excludes file
+    git("config", "extensions.worktreeConfig", "true", cwd=repo)
+    (tmp_path / "side-ignores").write_text("tmp_*.py\n")
+    git("config", "--worktree", "core.excludesFile", str(tmp_path / "side-ignores"), cwd=side)
+    make_tree(side, {"b.py": SOURCE, "local_x.py": SOURCE, "tmp_y.py": SOURCE,
+                     "generated/c.py": SOURCE, "pkg/local_z.py": SOURCE, "pkg/d.py": SOURCE})
+    expected = ["a.py", "b.py", "pkg/d.py"]
+    assert git_sees(git, side) == expected
+    assert zorbel_sees(git, side) == expected
+    # the main work tree has none of the worktree's setting
+    make_tree(repo, {"tmp_y.py": SOURCE, "local_x.py": SOURCE})
+    assert git_sees(git, repo) == zorbel_sees(git, repo) == ["a.py", "tmp_y.py"]
+
+
+def test_a_pyproject_below_the_top_of_the_work_tree_keeps_the_outer_rules(tmp_path, git):
+    git("init", "-q", ".", cwd=tmp_path)
+    make_tree(tmp_path, {".gitignore": "*_pb2.py\n", "service/pyproject.toml": "",
+                         "service/a.py": SOURCE, "service/api_pb2.py": SOURCE})
+    (tmp_path / ".git" / "info" / "exclude").write_text("scratch.py\n")
+    (tmp_path / "service" / "scratch.py").write_text(SOURCE)
+    assert zorbel_sees(git, tmp_path / "service") == ["a.py"]
+
+
 def test_explicit_exclude_replaces_gitignore_and_extend_exclude_adds(tmp_path):
     make_tree(tmp_path, {".git/HEAD": "", ".gitignore": "skipped.py\n",
                          "skipped.py": SOURCE, "kept.py": SOURCE, "other.py": SOURCE})

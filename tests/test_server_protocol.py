@@ -350,6 +350,64 @@ def test_settings_come_from_pyproject_and_the_editor(tmp_path, pyproject, option
         client.kill()
 
 
+# An aligned file under the recommended set-up: its marks were added by
+# `zorbel` with `fences = true` in the project's settings.
+MARKED_PROJECT = "[tool.zorbel]\nfences = true\n"
+
+
+@pytest.mark.parametrize(
+    "options, keeps_marks",
+    [
+        # Settings of other kinds only, or zorbel's left out or null: the project's.
+        (None, True),
+        ({"zorbel": {"inlayHints": True}}, True),
+        ({"zorbel": {"style": None, "fences": None}}, True),
+        ({"zorbel.fences": None, "zorbel.style": "pep8"}, True),
+        # Only an explicit setting overrides the project.
+        ({"zorbel": {"fences": False}}, False),
+    ],
+)
+def test_the_projects_fences_hold_unless_the_editor_overrides_them(
+    tmp_path, options, keeps_marks
+):
+    (tmp_path / "pyproject.toml").write_text(MARKED_PROJECT)
+    marked = zorbel.align(TWO_GROUPS, fences=True)
+    assert marked != zorbel.align(TWO_GROUPS)
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path, options)
+        uri = client.open(tmp_path / "m.py", marked)
+        edits = client.format(uri)
+        if keeps_marks:
+            assert edits == []
+        else:
+            assert apply_edits(marked, edits) == zorbel.align(marked, fences=False)
+        # what the editor later says replaces what it said before
+        client.notify("workspace/didChangeConfiguration", {"settings": {"zorbel": {}}})
+        assert client.format(uri) == []
+        assert client.messages() == []
+    finally:
+        client.kill()
+
+
+def test_a_notebook_cell_takes_the_settings_of_the_notebooks_project(tmp_path):
+    # The workspace has no settings; the notebook's project asks for fences.
+    project = tmp_path / "analysis"
+    project.mkdir()
+    (project / "pyproject.toml").write_text(
+        "[tool.zorbel]\nfences = true\nfence-style = 'module'\nfence-min-lines = 1\n")
+    uri = "vscode-notebook-cell:" + (project / "book.ipynb").as_posix() + "#W1sZmlsZQ%3D%3D"
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": uri, "languageId": "python", "version": 1, "text": TWO_GROUPS}})
+        assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+        assert client.messages() == []
+    finally:
+        client.kill()
+
+
 # Spacing that the styles treat differently: pep8 keeps the source's spaces
 # and pads only where one stands, grid re-spaces every token.
 STYLED = "x = self.b\nlong_name = self.ddd\n"

@@ -138,6 +138,60 @@ def test_tokens_match_tokenize_on_real_code(paths):
     assert not mismatches, mismatches[:5]
 
 
+def _cut_texts():
+    """Sample files of the standard library, whole and cut after a few lines
+    (often inside a bracket, a string or an indented block)."""
+    for path in sample_files()[::3]:
+        text = read_like_tokenize(path)
+        if text is None:
+            continue
+        lines = text.splitlines(keepends=True)
+        yield str(path), text
+        for share in (3, 5, 7, 11):
+            cut = len(lines) * share // 13
+            yield f"{path} cut after line {cut}", "".join(lines[:cut])
+            # the next line without its line ending, and one indented further
+            yield f"{path} cut inside line {cut + 1}", "".join(lines[:cut + 1]).rstrip("\n")
+            yield f"{path} with a stray dedent", "".join(lines[:cut]) + "   x\n"
+
+
+def test_token_error_agrees_with_tokenize_where_tokenize_decides():
+    """A text tokenize rejects has an error and its line; one it reads
+    without an error token has none."""
+    rejected = accepted = 0
+    for name, text in _cut_texts():
+        try:
+            tokens = list(tokenize.generate_tokens(io.StringIO(text).readline))
+        except (SyntaxError, tokenize.TokenError):
+            found = _zorbel.token_error(text, target_version=RUNNING)
+            assert found is not None, name
+            try:
+                _zorbel.python_tokens(text, target_version=RUNNING)
+            except ValueError as exc:
+                assert str(exc) == f"line {found[0]}: {found[1]}", name
+            rejected += 1
+            continue
+        if any(t.type == tokenize.ERRORTOKEN for t in tokens):
+            continue
+        assert _zorbel.token_error(text, target_version=RUNNING) is None, name
+        accepted += 1
+    assert rejected > 10 and accepted > 10, (rejected, accepted)
+
+
+@pytest.mark.parametrize("text, expected", [
+    ("x = (\nyyy = 2\nz = 3\n", (4, "unexpected EOF in multi-line statement")),
+    ("a = 'abc\n", (1, "unterminated string literal")),
+    ('a = 1\ns = """\n', (3, "unterminated triple-quoted string literal")),
+    ("if a:\n        b\n    c\n", (3, "unindent does not match any outer indentation level")),
+    ("x = )\n", (1, "unmatched ')'")),
+    ("x = 1\n", None),
+    ("", None),
+])
+def test_token_error_names_the_line_and_the_reason(text, expected):
+    assert _zorbel.token_error(text, target_version="py310") == expected
+    assert _zorbel.token_error(text.encode()) == expected
+
+
 def interpreter(version):
     found = subprocess.run([str(FIND_PYTHON), version], capture_output=True, text=True)
     if found.returncode != 0 or not found.stdout.strip():

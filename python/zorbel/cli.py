@@ -127,6 +127,16 @@ def build_parser() -> argparse.ArgumentParser:
         help="write nothing; print a unified diff of the changes to standard output",
     )
     parser.add_argument(
+        "--output-format",
+        choices=("text", "github", "json"),
+        default="text",
+        help="with --check, also report each block of lines that would change on standard "
+        "output: 'github' as one ::warning workflow command per block (::error for a file "
+        "that cannot be aligned), which GitHub Actions shows as annotations; 'json' as one "
+        "list of objects (file, cell, line, end_line, level, message); 'text' (the "
+        "default) adds nothing",
+    )
+    parser.add_argument(
         "--color",
         action=argparse.BooleanOptionalAction,
         default=None,  # None, not False: argparse would add "(default: False)"
@@ -323,6 +333,58 @@ class _Output:
             pass
 
 
+def _escape(text: str, in_property: bool = False) -> str:
+    """Text for a workflow command: '%', CR and LF escaped, and in a
+    property ':' and ',' too."""
+    text = text.replace("%", "%25").replace("\r", "%0D").replace("\n", "%0A")
+    if in_property:
+        text = text.replace(":", "%3A").replace(",", "%2C")
+    return text
+
+
+class _Annotations:
+    """What --output-format github or json adds on standard output: each
+    block of lines that would change, and each file that cannot be aligned."""
+
+    def __init__(self, form: str) -> None:
+        self.form = form
+        self.wanted = form != "text"
+        self.found: List[Dict[str, Any]] = []
+
+    @staticmethod
+    def _entries(outcome: Outcome) -> Iterator[Dict[str, Any]]:
+        path = outcome.path if outcome.path == "-" else os.path.normpath(outcome.path)
+        if outcome.status == "failed":
+            yield {"file": path, "cell": None, "line": outcome.line,
+                   "end_line": outcome.line, "level": "error", "message": outcome.message}
+        for cell, first, last in outcome.blocks if outcome.status == "changed" else ():
+            lines = f"line {first}" if first == last else f"lines {first}-{last}"
+            where = f"cell {cell}, {lines}" if cell is not None else lines.capitalize()
+            yield {"file": path, "cell": cell, "line": first, "end_line": last,
+                   "level": "warning", "message": f"{where} would be aligned by zorbel"}
+
+    def add(self, outcome: Outcome, output: "_Output") -> None:
+        if not self.wanted:
+            return
+        for entry in self._entries(outcome):
+            if self.form == "json":
+                self.found.append(entry)
+                continue
+            place = [f"file={_escape(printable(entry['file']), True)}"]
+            # A notebook's lines are its cell's, which GitHub cannot place.
+            if entry["line"] is not None and entry["cell"] is None:
+                place += [f"line={entry['line']}", f"endLine={entry['end_line']}"]
+            place.append("title=zorbel")
+            output.write(f"::{entry['level']} {','.join(place)}::"
+                         f"{_escape(printable(entry['message']))}\n".encode("utf-8"))
+
+    def finish(self, output: "_Output") -> None:
+        if self.form == "json":
+            import json
+
+            output.write((json.dumps(self.found, indent=2) + "\n").encode("utf-8"))
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
     """Run the command with `argv` (default: sys.argv[1:]); return the exit code."""
     previous = None
@@ -398,9 +460,15 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         return EXIT_USAGE
 
     mode = "diff" if args.diff else "check" if args.check else "write"
+    if args.output_format != "text" and mode != "check":
+        report.error(f"--output-format {args.output_format} reports what --check finds: "
+                     "add --check (and leave out --diff)")
+        return EXIT_USAGE
+    annotations = _Annotations(args.output_format)
     line_ranges = tuple(args.line_ranges) if args.line_ranges else None
     options = Options(mode=mode, layout=layout, fast=bool(args.fast), line_ranges=line_ranges,
-                      verify=settings.get("verify", Verify.TOKENS), target=target)
+                      verify=settings.get("verify", Verify.TOKENS), target=target,
+                      blocks=annotations.wanted)
     excludes = Excludes(
         patterns=tuple(p for p in (exclude, extend) if p is not None),
         # An explicit exclude replaces the default one and the .gitignore files.
@@ -480,6 +548,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     try:
         for outcome in outcomes():
             reported.add(id(outcome))
+            annotations.add(outcome, output)
             counts[outcome.status] += 1
             undecided += outcome.undecided
             if outcome.check:
@@ -532,6 +601,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         if cache_path is not None and newly_aligned:
             cache.save(cache_path, known or frozenset(), newly_aligned)
 
+    annotations.finish(output)
     if undecided:
         report.detail(f"{_plural(undecided, 'checked by syntax tree')}: "
                       "the token check could not decide")

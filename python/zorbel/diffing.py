@@ -2,9 +2,10 @@
 from __future__ import annotations
 
 import re
+from typing import List, Tuple
 
 from zorbel.escaping import printable
-from zorbel.text_edits import split_lines
+from zorbel.text_edits import line_edits, split_lines
 
 _RESET = "\033[0m"
 _COLOURS = {
@@ -15,14 +16,15 @@ _COLOURS = {
 }
 
 
-def unified_diff(before: str, after: str, path: str) -> str:
+def unified_diff(before: str, after: str, path: str, mark_last_line: bool = True) -> str:
     """A unified diff with three lines of context; empty when equal.
 
     Lines end where Python ends them (CR LF, CR or LF), and each line of
     the diff ends with LF: a line that ends with a lone CR keeps it before
-    the LF, and only a last line without any ending is marked as such.
-    Control characters in `path` are escaped, so that each header stays
-    one line.
+    the LF, and only a last line without any ending is marked as such
+    (unless `mark_last_line` is false: a notebook's cells, whose last lines
+    have no ending, get one mark for the whole notebook).  Control
+    characters in `path` are escaped, so that each header stays one line.
     """
     import difflib  # only for --diff
 
@@ -37,7 +39,7 @@ def unified_diff(before: str, after: str, path: str) -> str:
         if line.endswith("\r"):
             line += "\n"
         elif not line.endswith("\n"):
-            line += "\n\\ No newline at end of file\n"
+            line += "\n\\ No newline at end of file\n" if mark_last_line else "\n"
         lines.append(line)
     return "".join(lines)
 
@@ -64,3 +66,33 @@ def colour_diff(diff: str) -> str:
             continue
         out.append(colour + body + _RESET + end)
     return "".join(out)
+
+
+# Changed runs this close, with no blank line between them, are one block:
+# the widest line of an aligned section is often the one that stays as it was.
+_JOIN_GAP = 2
+
+
+def changed_blocks(before: str, after: str) -> List[Tuple[int, int]]:
+    """The blocks of `before` that `after` changes, as (first, last) line
+    numbers, 1-based and inclusive, in order.
+
+    Each run of changed lines is a block (lines added before a line count
+    as changing it), and two runs separated by at most two unchanged lines,
+    none of them blank, make one.
+    """
+    lines = split_lines(before)
+    blocks: List[Tuple[int, int]] = []
+    for edit in line_edits(before, after):
+        first = edit.start + 1
+        last = max(edit.end, first)
+        first, last = min(first, max(len(lines), 1)), min(last, max(len(lines), 1))
+        if blocks:
+            previous_first, previous_last = blocks[-1]
+            between = lines[previous_last:first - 1]
+            if (first - previous_last - 1 <= _JOIN_GAP
+                    and not any(line.strip() == "" for line in between)):
+                blocks[-1] = (previous_first, max(previous_last, last))
+                continue
+        blocks.append((first, last))
+    return blocks

@@ -4,11 +4,15 @@ Directories are walked for `*.py`, `*.pyi` and `*.ipynb` files in a stable (sort
 order.  A folder or file is skipped when the exclude pattern matches its
 path relative to the directory given on the command line, written with
 forward slashes, a leading "/" and, for folders, a trailing "/" (as Black
-does), or when a `.gitignore` file ignores it: the one at the project's root,
-those in the folders between the root and the directory searched, and those
-found while walking, each read as git reads it (a deeper file overrides a
-shallower one, `!pattern` re-includes).  Symbolic links to folders are not
-followed, and only regular files are taken.
+does), or when git's ignore rules ignore it: the `.gitignore` file at the
+root (the top of the git work tree, else the project's root), those in the
+folders between the root and the directory searched and those found while
+walking, and in a git work tree (a worktree too) the repository's
+`info/exclude` and the user's `core.excludesFile`, each read as git reads it
+(a deeper file overrides a shallower one and `.gitignore` files override
+`info/exclude`, which overrides `core.excludesFile`; `!pattern`
+re-includes).  Symbolic links to folders are not followed, and only regular
+files are taken.
 
 Files named on the command line are always taken, unless `force_exclude` is
 set: then the same excludes and `.gitignore` files apply to them too.
@@ -76,21 +80,136 @@ def project_root(path: str) -> str:
         folder = parent
 
 
+def ignore_root(path: str) -> str:
+    """Where ignore files start for `path`: the top of its git work tree
+    (the nearest folder at or above it holding `.git`), else its project
+    root."""
+    start = os.path.abspath(path)
+    if not os.path.isdir(start):
+        start = os.path.dirname(start)
+    folder = start
+    while True:
+        if os.path.lexists(os.path.join(folder, ".git")):
+            return folder
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return project_root(start)
+        folder = parent
+
+
+def git_dirs(top: str) -> Optional[Tuple[str, str]]:
+    """The git folder of the work tree at `top` and its common folder (the
+    main repository's, for a worktree made by `git worktree add`), or None
+    when `top` has no readable `.git`."""
+    dot_git = os.path.join(top, ".git")
+    if os.path.isdir(dot_git):
+        git_dir = dot_git
+    else:
+        try:
+            with open(dot_git, encoding="utf-8", errors="surrogateescape") as handle:
+                first = handle.readline().strip()
+        except OSError:
+            return None
+        if not first.startswith("gitdir:"):
+            return None
+        git_dir = os.path.join(top, first[len("gitdir:"):].strip())
+    common = git_dir
+    try:
+        with open(os.path.join(git_dir, "commondir"), encoding="utf-8",
+                  errors="surrogateescape") as handle:
+            common = os.path.join(git_dir, handle.readline().strip())
+    except OSError:
+        pass
+    return os.path.normpath(git_dir), os.path.normpath(common)
+
+
+_CONFIG_SECTION = re.compile(r'\s*\[\s*([A-Za-z0-9.-]+)\s*(?:"(?:[^"\\]|\\.)*"\s*)?\]')
+_CONFIG_ENTRY = re.compile(r"\s*([A-Za-z][A-Za-z0-9-]*)\s*(?:=(.*))?$")
+
+
+def _config_value(text: str) -> str:
+    """A git config value as git reads it: quotes joined, escapes applied,
+    an unquoted `#` or `;` starting a comment, outer white space dropped."""
+    out: List[str] = []
+    quoted = False
+    index = 0
+    while index < len(text):
+        char = text[index]
+        if char == "\\" and index + 1 < len(text):
+            following = text[index + 1]
+            out.append({"n": "\n", "t": "\t", "b": "\b"}.get(following, following))
+            index += 2
+            continue
+        if char == '"':
+            quoted = not quoted
+        elif char in "#;" and not quoted:
+            break
+        else:
+            out.append(char)
+        index += 1
+    return "".join(out).strip()
+
+
+def read_git_setting(paths: Sequence[str], section: str, key: str) -> Optional[str]:
+    """The last value of `section.key` in the git config files `paths`
+    (read in order, later ones winning), or None.  Names are matched without
+    regard to case; subsections and include files are not followed."""
+    found = None
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8", errors="surrogateescape") as handle:
+                lines = handle.read().splitlines()
+        except OSError:
+            continue
+        current = ""
+        for line in lines:
+            header = _CONFIG_SECTION.match(line)
+            if header:
+                current = header.group(1).lower() if '"' not in header.group(0) else ""
+                line = line[header.end():]
+            entry = _CONFIG_ENTRY.match(line)
+            if entry and current == section and entry.group(1).lower() == key:
+                found = _config_value(entry.group(2) or "")
+    return found
+
+
+def _user_config_folder() -> str:
+    return os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
+
+
+def excludes_file(common_dir: str, git_dir: str) -> str:
+    """The file `core.excludesFile` names, from the system, user, repository
+    and worktree configs; by default `$XDG_CONFIG_HOME/git/ignore`."""
+    paths = []
+    if not os.environ.get("GIT_CONFIG_NOSYSTEM"):
+        paths.append(os.environ.get("GIT_CONFIG_SYSTEM") or "/etc/gitconfig")
+    if os.environ.get("GIT_CONFIG_GLOBAL"):
+        paths.append(os.environ["GIT_CONFIG_GLOBAL"])
+    else:
+        paths += [os.path.join(_user_config_folder(), "git", "config"),
+                  os.path.join(os.path.expanduser("~"), ".gitconfig")]
+    paths += [os.path.join(common_dir, "config"), os.path.join(git_dir, "config.worktree")]
+    named = read_git_setting(paths, "core", "excludesfile")
+    if not named:
+        return os.path.join(_user_config_folder(), "git", "ignore")
+    return os.path.expanduser(named)
+
+
 # A chain of ignore files, shallowest first: (folder, patterns).
 _Chain = Tuple[Tuple[str, "pathspec.GitIgnoreSpec"], ...]
 
 
 class _IgnoreFiles:
-    """Reads each folder's .gitignore once."""
+    """Reads each ignore file once."""
 
     def __init__(self, errors: List[str]) -> None:
         self._patterns: Dict[str, Optional["pathspec.GitIgnoreSpec"]] = {}
+        self._repository: Dict[str, _Chain] = {}
         self._errors = errors
 
-    def patterns_of(self, folder: str) -> Optional[pathspec.GitIgnoreSpec]:
-        if folder in self._patterns:
-            return self._patterns[folder]
-        path = os.path.join(folder, ".gitignore")
+    def _read(self, path: str) -> Optional[pathspec.GitIgnoreSpec]:
+        if path in self._patterns:
+            return self._patterns[path]
         patterns = None
         if os.path.isfile(path):
             import pathspec
@@ -102,10 +221,34 @@ class _IgnoreFiles:
                 self._errors.append(f"cannot read {path}: {exc.strerror or exc}")
             except Exception as exc:  # a pattern pathspec refuses
                 self._errors.append(f"cannot use {path}: {exc}")
-        self._patterns[folder] = patterns
+        self._patterns[path] = patterns
         return patterns
 
+    def patterns_of(self, folder: str) -> Optional[pathspec.GitIgnoreSpec]:
+        return self._read(os.path.join(folder, ".gitignore"))
+
+    def repository_rules(self, top: str) -> _Chain:
+        """The ignore files of the git work tree at `top` other than its
+        `.gitignore` files, weakest first: `core.excludesFile`, then the
+        repository's `info/exclude`; both are read relative to `top`."""
+        if top in self._repository:
+            return self._repository[top]
+        chain: _Chain = ()
+        dirs = git_dirs(top)
+        if dirs is not None:
+            git_dir, common_dir = dirs
+            for path in (excludes_file(common_dir, git_dir),
+                         os.path.join(common_dir, "info", "exclude")):
+                patterns = self._read(path)
+                if patterns is not None:
+                    chain += ((top, patterns),)
+        self._repository[top] = chain
+        return chain
+
     def extend(self, chain: _Chain, folder: str) -> _Chain:
+        if os.path.lexists(os.path.join(folder, ".git")):
+            # A work tree's top: its repository's rules, then its .gitignore.
+            chain = chain + self.repository_rules(folder)
         patterns = self.patterns_of(folder)
         return chain + ((folder, patterns),) if patterns is not None else chain
 
@@ -208,15 +351,16 @@ def _force_excluded(path: str, root: str, excludes: Excludes, ignore_files: _Ign
         text = "/" + "/".join(parts[:depth]) + ("/" if is_dir else "")
         if _excluded(text, excludes.patterns):
             return True
-    if excludes.gitignore and not os.path.relpath(absolute, root).startswith(os.pardir):
+    top = ignore_root(absolute)
+    if excludes.gitignore and not os.path.relpath(absolute, top).startswith(os.pardir):
         # A file in an ignored folder is ignored whatever deeper files say.
-        folder = root
-        for part in parts[:-1]:
-            chain = ignore_files.chain_down_to(root, folder)
+        folder = top
+        for part in os.path.relpath(absolute, top).split(os.sep)[:-1]:
+            chain = ignore_files.chain_down_to(top, folder)
             folder = os.path.join(folder, part)
             if _ignored(chain, folder, True):
                 return True
-        if _ignored(ignore_files.chain_down_to(root, folder), absolute, False):
+        if _ignored(ignore_files.chain_down_to(top, folder), absolute, False):
             return True
     return False
 
@@ -256,7 +400,7 @@ def discover(
     for source in sources:
         if source != "-" and os.path.isdir(source):
             absolute = os.path.abspath(source)
-            root = project_root(absolute)
+            root = ignore_root(absolute)
             parent_chain = (ignore_files.chain_down_to(root, os.path.dirname(absolute))
                             if excludes.gitignore and absolute != root else ())
             files = walk(source, excludes, ignore_files, parent_chain, result.errors)

@@ -218,8 +218,9 @@ SETTINGS: Tuple[Setting, ...] = (
         "line_length",
         "line-length",
         int,
-        "no line is padded past this many columns (default: line-length of "
-        "[tool.black] or [tool.ruff] in pyproject.toml, else 88)",
+        "no line is padded past this many columns (default: line-length in "
+        "[tool.zorbel] of pyproject.toml, else that of [tool.black] or [tool.ruff] "
+        "there, else 88)",
     ),
     Setting(
         "exclude",

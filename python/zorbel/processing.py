@@ -7,10 +7,10 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import FrozenSet, Optional, Tuple, Union
+from typing import FrozenSet, List, Optional, Tuple, Union
 
 from zorbel import aligning, cache, notebook, safety
-from zorbel.diffing import unified_diff
+from zorbel.diffing import changed_blocks, unified_diff
 from zorbel.mode import Mode, TargetVersion, Verify
 from zorbel.source_io import (
     SourceError,
@@ -33,6 +33,13 @@ class Options:
     target: TargetVersion = TargetVersion.running()
     # (start, end) line numbers, 1-based and inclusive: align only there.
     line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
+    # Whether a changed file's outcome lists the blocks that change.
+    blocks: bool = False
+
+
+# A block that aligning changes: the notebook cell's number (None in a
+# source file) and its first and last lines, 1-based and inclusive.
+Block = Tuple[Optional[int], int, int]
 
 
 @dataclass
@@ -52,6 +59,10 @@ class Outcome:
     # (for -v), and whether the token check could not decide.
     check: str = ""
     undecided: bool = False
+    # A changed file's blocks that change, with Options.blocks.
+    blocks: Tuple[Block, ...] = ()
+    # The line a failure names, when it names one.
+    line: Optional[int] = None
 
 
 class AlignError(Exception):
@@ -107,7 +118,9 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     them); sources longer than the tree-check limit are compared by Python's
     token streams instead, which takes little memory.  When this interpreter
     is older than the target and cannot parse the source, the token check
-    alone decides.  Bytes that do not change are not checked.
+    alone decides.  Bytes that do not change are not compared, but their
+    source must still be read by the core's tokenizer (one more pass, no
+    parse).  `options.fast` skips every check.
 
     Raises SourceError for bytes that do not decode or a result that does
     not encode, safety.ParseError for a source that does not parse,
@@ -117,7 +130,14 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     source = decode_source(data)
     result = align_text(source.text, options)
     aligned = Aligned(source.text, result, encode_source(result, source))
-    if options.fast or aligned.new_data == data:
+    if options.fast:
+        return aligned
+    if aligned.new_data == data:
+        # Nothing below reads the source's tokens: a text Python cannot
+        # read is found here, though aligning changed nothing.
+        small = len(source.text) <= tree_check_limit()
+        safety.check_readable(source.text, data if small else None, filename,
+                              options.target.value)
         return aligned
 
     def tree_check() -> None:
@@ -140,8 +160,9 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
 
 
 # A file's new bytes, its diff (diff mode), why parts of it were left as they
-# are, and how it was checked (see Outcome.check and Outcome.undecided).
-_Found = Tuple[bytes, str, str, str, bool]
+# are, how it was checked (see Outcome.check and Outcome.undecided) and the
+# blocks that change (with Options.blocks).
+_Found = Tuple[bytes, str, str, str, bool, Tuple[Block, ...]]
 
 
 def _aligned_source(
@@ -151,13 +172,17 @@ def _aligned_source(
     try:
         aligned = align_bytes(data, label, options)
     except safety.ParseError as exc:
-        return Outcome(path, "failed", f"cannot parse {exc.where(label)}")
+        return Outcome(path, "failed", f"cannot parse {exc.where(label)}", line=exc.line)
     except safety.EquivalenceError as exc:
-        return Outcome(path, "failed", _not_same_program(label, exc))
+        return Outcome(path, "failed", _not_same_program(label, exc), line=exc.source_line)
     except (SourceError, AlignError) as exc:
         return Outcome(path, "failed", f"cannot format {label}: {exc}")
     diff = unified_diff(aligned.text, aligned.result, label) if options.mode == "diff" else ""
-    return aligned.new_data, diff, "", aligned.check, aligned.undecided
+    blocks: Tuple[Block, ...] = ()
+    if options.blocks and aligned.new_data != data:
+        blocks = tuple((None, first, last)
+                       for first, last in changed_blocks(aligned.text, aligned.result))
+    return aligned.new_data, diff, "", aligned.check, aligned.undecided, blocks
 
 
 def _not_same_program(label: str, exc: safety.EquivalenceError) -> str:
@@ -188,9 +213,16 @@ def _aligned_notebook(
         return Outcome(path, "failed", f"cannot format {cell}: {exc.error}")
     diff = ""
     if options.mode == "diff":
-        diff = "".join(unified_diff(old, new, f"{label}:cell {number}")
-                       for number, old, new in aligned.cells)
-    return aligned.data, diff, "; ".join(aligned.notes), "", False
+        # Only the notebook's last diff may end with the mark of a last line
+        # without a line ending, which every cell's last line is.
+        last = len(aligned.cells) - 1
+        diff = "".join(unified_diff(old, new, f"{label}:cell {number}", index == last)
+                       for index, (number, old, new) in enumerate(aligned.cells))
+    blocks: List[Block] = []
+    if options.blocks:
+        for number, old, new in aligned.cells:
+            blocks.extend((number, first, last) for first, last in changed_blocks(old, new))
+    return aligned.data, diff, "; ".join(aligned.notes), "", False, tuple(blocks)
 
 
 def _process(
@@ -203,10 +235,10 @@ def _process(
     found = _aligned(path, data, options, label)
     if isinstance(found, Outcome):
         return found
-    new_data, diff, note, check, undecided = found
+    new_data, diff, note, check, undecided, blocks = found
     changed = new_data != data
     outcome = Outcome(path, "changed" if changed else "unchanged", detail=note,
-                      check=check, undecided=undecided)
+                      check=check, undecided=undecided, blocks=blocks if changed else ())
     if not changed and _record_digests:
         outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
     if changed:

@@ -67,6 +67,34 @@ def check_tokens(source: str, result: str, target: str) -> Optional[str]:
     return detail
 
 
+def check_readable(
+    text: str, data: Optional[Union[str, bytes]], filename: str, target: str
+) -> None:
+    """Raise ParseError when Python cannot tokenize `text` under the rules
+    of `target` (an unclosed bracket or string at the end, an unindent that
+    matches no outer level): one pass of the core's tokenizer, which keeps
+    no token.
+
+    Only a text that fails is parsed, by this interpreter, from `data` (the
+    file's bytes), so that the message names the place as Python does; when
+    `data` is None (a text too large to parse), this interpreter is older
+    than the target, or it parses what the tokenizer rejects, the
+    tokenizer's own line and message stand.
+    """
+    import _zorbel
+
+    found = _zorbel.token_error(text, target_version=target)
+    if found is None:
+        return
+    line, message = found
+    if data is not None and not interpreter_is_older(target):
+        try:
+            parse(data, filename)
+        except ParseError as exc:
+            raise exc from None
+    raise ParseError(line, message)
+
+
 def interpreter_is_older(target: str) -> bool:
     """Whether the target version is newer than the running interpreter."""
     return int(target[3:]) > sys.version_info[1]

@@ -12,10 +12,13 @@ with InvalidParams, a document the editor has not opened with InvalidParams
 too (nothing is read from disk), and any request after shutdown with
 InvalidRequest.
 
-Settings: the nearest pyproject.toml of the document, with the editor's
-``zorbel.style``, ``zorbel.fences`` and ``zorbel.inlayHints``
-(initialization options, or later ``workspace/didChangeConfiguration``) on
-top.  Inlay hints are on by default when the editor says it can show them.
+Settings: the nearest pyproject.toml of the document (of its notebook, for
+a notebook's cell; of the workspace folder, for a buffer without a file),
+with the editor's ``zorbel.style``, ``zorbel.fences`` and
+``zorbel.inlayHints`` (initialization options, or later
+``workspace/didChangeConfiguration``) on top where the editor gives them: a
+setting the editor leaves out or gives as null follows the project.  Inlay
+hints are on by default when the editor says it can show them.
 
 This module loads the protocol library, which takes a while: the command
 answers ``initialize`` first (`zorbel.server_start`) and imports it after.
@@ -28,7 +31,7 @@ from __future__ import annotations
 import logging
 import os
 from typing import Any, Dict, List, NamedTuple, Optional, Sequence, Tuple
-from urllib.parse import unquote
+from urllib.parse import unquote, urlsplit
 
 from lsprotocol import types
 from pygls.exceptions import (
@@ -150,6 +153,21 @@ def _workspace_folder(server: ZorbelServer) -> Optional[str]:
     return root if root and os.path.isdir(root) else None
 
 
+def _settings_folder(server: ZorbelServer, uri: str) -> Optional[str]:
+    """Where the settings of a document without a file of its own are
+    looked for: a notebook cell's notebook's folder, else the workspace's."""
+    if uri.startswith(NOTEBOOK_CELL_SCHEMES):
+        try:
+            notebook = to_fs_path("file://" + urlsplit(uri).path)
+        except Exception:
+            notebook = None
+        if notebook:
+            folder = os.path.dirname(notebook)
+            if os.path.isdir(folder):
+                return folder
+    return _workspace_folder(server)
+
+
 def _position(document: TextDocument, lines: Sequence[str], index: int) -> types.Position:
     """Where old line `index` starts: past the end of the text for the last line."""
     if index < len(lines) or not lines or lines[-1].endswith(("\n", "\r")):
@@ -213,7 +231,7 @@ def _format(
             _document_path(document),
             server.editor_settings,
             line_range,
-            folder=_workspace_folder(server),
+            folder=_settings_folder(server, uri),
             notebook_cell=uri.startswith(NOTEBOOK_CELL_SCHEMES),
         )
         return _text_edits(document, text, line_edits(text, result))
@@ -230,7 +248,7 @@ def _inlay_hints(
     document = _open_document(server, uri)
     try:
         settings = document_settings(
-            _document_path(document), server.editor_settings, _workspace_folder(server)
+            _document_path(document), server.editor_settings, _settings_folder(server, uri)
         )
         if not settings.get("inlay_hints", server.client_shows_hints) or (
                 document.uri.lower().endswith(".ipynb")):  # a notebook's JSON
