@@ -8,7 +8,8 @@ import pytest
 
 import zorbel
 from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
-from zorbel.notebook import _serialise, align_cell, align_notebook
+from zorbel import safety
+from zorbel.notebook import _serialise, align_cell, align_notebook, check_cell
 
 
 def aligner(text):
@@ -48,6 +49,17 @@ NOTEBOOK = notebook(
 )
 
 
+# Cells with IPython lines and a string whose lines look like code, and
+# whose opening or closing line looks like help (it ends with "?").
+STRINGS_AMONG_MAGICS = [
+    '%load_ext sql\nprompt = """Shall we?\na = 1\nbbb = 2\n"""  # is this right?\n'
+    'print(prompt)\n',
+    '%matplotlib inline\nmsg = """Continue?\nwidth = 10\nheight = 200\n%d items""" % n\n',
+    "!ls\nq = f" + "'" * 3 + "{x!r}?\nk = 1\nkkkk = 2\n" + "'" * 3 + "\n",
+    "%time f()\nr = ('a?'\n     'b = 1')\nc = 1\ncccc = 2?\n",
+]
+
+
 @pytest.mark.parametrize(
     "cell, expected",
     [
@@ -66,12 +78,30 @@ NOTEBOOK = notebook(
         ("%%timeit\n" + SOURCE, "%%timeit\n" + SOURCE),
         ("x = (\n" + SOURCE, "x = (\n" + SOURCE),
         ('s = """why?\n%not magic\n"""\n' + SOURCE, 's = """why?\n%not magic\n"""\n' + ALIGNED),
+        *[(cell, cell) for cell in STRINGS_AMONG_MAGICS],
+        # A magic after a string that spans lines is still a magic.
+        ('%load_ext sql\ns = """a\n!b\n"""\n%time f()\n' + SOURCE,
+         '%load_ext sql\ns = """a\n!b\n"""\n%time f()\n' + ALIGNED),
+        # Inside brackets a line is not a magic: the cell is not Python.
+        ("!ls\nf(\n%time\n)\n" + SOURCE, "!ls\nf(\n%time\n)\n" + SOURCE),
     ],
 )
 def test_a_cell_is_aligned_around_its_ipython_lines(cell, expected):
     result, _ = align_cell(cell, aligner)
     assert result == expected
     assert align_cell(result, aligner)[0] == result  # stable
+
+
+@pytest.mark.parametrize("cell", STRINGS_AMONG_MAGICS[:2])
+def test_the_cell_as_written_is_checked(cell):
+    check_cell(cell, cell)
+    # Padding inside the string is another program, whatever the lines
+    # around it look like.
+    padded = cell.replace("a = 1\n", "a   = 1\n").replace("width = 10", "width  = 10")
+    with pytest.raises(safety.EquivalenceError, match="different program"):
+        check_cell(cell, padded)
+    with pytest.raises(safety.EquivalenceError, match="IPython lines"):
+        check_cell(cell, cell.replace("%", "%  ", 1))
 
 
 @pytest.mark.parametrize(
@@ -171,6 +201,17 @@ def test_check_diff_and_write_treat_a_notebook_by_cell(project):
     assert run_zorbel("--check", "book.ipynb", cwd=folder).returncode == 0
 
 
+def test_a_string_among_magics_is_left_as_it_is(tmp_path):
+    book = notebook(code_cell(lines(STRINGS_AMONG_MAGICS[0]), 1),
+                    code_cell(STRINGS_AMONG_MAGICS[1], 2))
+    data = json.dumps(book, indent=1) + "\n"
+    (tmp_path / "strings.ipynb").write_text(data)
+    result = run_zorbel("strings.ipynb", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert b"reformatted" not in result.stderr
+    assert (tmp_path / "strings.ipynb").read_text() == data
+
+
 def test_a_folder_search_includes_notebooks_unless_excluded(project):
     folder, _ = project
     found = run_zorbel("--check", ".", cwd=folder)
@@ -233,6 +274,22 @@ def test_the_server_aligns_a_notebook_cell_around_its_magics(tmp_path):
         client.notify("textDocument/didOpen", {"textDocument": {
             "uri": uri, "languageId": "python", "version": 1, "text": cell}})
         assert apply_edits(cell, client.format(uri)) == "%time f()\n" + ALIGNED
+        assert client.close() == 0
+    finally:
+        client.kill()
+
+
+def test_the_server_leaves_a_string_among_magics_as_it_is(tmp_path):
+    pytest.importorskip("pygls", reason="the server extra (pygls) is not installed")
+    from lsp_client import LspClient
+
+    uri = "vscode-notebook-cell:" + (tmp_path / "book.ipynb").as_posix() + "#W1sZmlsZQ%3D%3D"
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": uri, "languageId": "python", "version": 1, "text": STRINGS_AMONG_MAGICS[1]}})
+        assert not client.format(uri)
         assert client.close() == 0
     finally:
         client.kill()

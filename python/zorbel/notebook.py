@@ -9,7 +9,11 @@ A code cell is aligned like a file of its own and checked like one: the
 aligned cell must be the same program.  IPython's own syntax is kept out of
 the aligner: a line magic (``%time f()``), a shell line (``!ls``), a help
 line (``obj?``, ``?obj``) or an assignment from one (``files = !ls``) is
-replaced by a comment while the cell is aligned, and put back as it was; a
+replaced by a comment while the cell is aligned, and put back as it was.
+Only a line that begins a statement can be one: a line inside a string
+literal, inside brackets or after a continuation backslash never is.  The
+cell as written, IPython lines and all, is then checked against the
+original: the same IPython lines, and the same program in the rest.  A
 cell magic (``%%bash``, a cell in another language) leaves the whole cell
 as it is, and so does a cell that does not parse even with those lines
 replaced.
@@ -23,15 +27,16 @@ import tokenize
 from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Tuple
 
+import _zorbel
+
 from zorbel import safety
+from zorbel.mode import TargetVersion
 from zorbel.text_edits import split_lines
 
 SUFFIX = ".ipynb"
 
 # A line IPython rewrites: magic, shell or help, alone or assigned from.
-_IPYTHON_LINE = re.compile(
-    r"^[ \t]*(?:[%!?]|[\w.,\[\]() \t*]+=[ \t]*[%!])|\?[ \t]*$"
-)
+_IPYTHON_START = re.compile(r"[%!?]|[\w.,\[\]() \t*]+=[ \t]*[%!]")
 _MARKER = "# zorbel: ipython line {}"
 # Jupyter keeps a source as a list of lines ended by "\n" only.
 _JUPYTER_LINE = re.compile(r"[^\n]*\n|[^\n]+\Z")
@@ -102,22 +107,71 @@ def _serialise(notebook: Any, data: bytes) -> Optional[Callable[[Any], bytes]]:
     return None
 
 
+def _is_ipython_line(body: str) -> bool:
+    """Whether a line that begins a statement is one IPython rewrites."""
+    stripped = body.lstrip(" \t")
+    if not stripped or stripped.startswith("#"):
+        return False
+    return bool(_IPYTHON_START.match(stripped)) or _is_help_line(body)
+
+
+def _is_help_line(body: str) -> bool:
+    """Whether the line ends in `?` marks that stand in its code, not in a
+    string or a comment."""
+    code = body.rstrip(" \t")
+    if not code.endswith("?"):
+        return False
+    before = code.rstrip("?")
+    if _zorbel.LineScanner().scan(before)[1]:
+        return False  # the marks are in a string
+    # A quote after code opens a string left open at the line's end; after
+    # a comment's text it is more of the comment.
+    return bool(_zorbel.LineScanner().scan(before + "'")[1])
+
+
+def _line_body(line: str) -> str:
+    return line.rstrip("\r\n")
+
+
+def ipython_lines(lines: List[str]) -> List[int]:
+    """The indexes of the lines of a cell that IPython rewrites: a line
+    that begins a statement (outside any string, bracket or continued line,
+    as the aligner's own scan follows them) and is a magic, shell or help
+    line, with the lines its final backslash continues.  Such a line is not
+    Python: the scan passes over it."""
+    scanner = _zorbel.LineScanner()
+    found: List[int] = []
+    continued = False
+    for index, line in enumerate(lines):
+        body = _line_body(line)
+        if continued or (scanner.at_statement_start and _is_ipython_line(body)):
+            found.append(index)
+            continued = body.endswith("\\")
+            continue
+        scanner.scan(body)
+    return found
+
+
+def _with_markers(lines: List[str], indexes: List[int]) -> str:
+    """The cell with each line of `indexes` replaced by a numbered comment."""
+    lines = list(lines)
+    for number, index in enumerate(indexes):
+        body = _line_body(lines[index])
+        indent = body[: len(body) - len(body.lstrip(" \t"))]
+        lines[index] = indent + _MARKER.format(number) + lines[index][len(body):]
+    return "".join(lines)
+
+
 def _hide_ipython(text: str) -> Optional[Tuple[str, List[str]]]:
     """The cell with each IPython line replaced by a numbered comment, and
     the lines replaced; None for a cell that does not parse even so (leave
     it as it is)."""
     lines = split_lines(text)
-    hidden: List[str] = []
-    for index, line in enumerate(lines):
-        body = line.rstrip("\r\n")
-        if _IPYTHON_LINE.search(body) and not body.lstrip().startswith("#"):
-            ending = line[len(body):]
-            indent = body[: len(body) - len(body.lstrip(" \t"))]
-            lines[index] = indent + _MARKER.format(len(hidden)) + ending
-            hidden.append(body)
-    if not hidden:
+    indexes = ipython_lines(lines)
+    if not indexes:
         return None
-    replaced = "".join(lines)
+    hidden = [_line_body(lines[index]) for index in indexes]
+    replaced = _with_markers(lines, indexes)
     try:
         safety.parse(replaced)
         # Each marker must be a comment of its own, not text in a string.
@@ -145,6 +199,29 @@ def _show_ipython(text: str, hidden: List[str]) -> Optional[str]:
     return "".join(lines) if found == len(hidden) else None
 
 
+def check_cell(old: str, new: str) -> None:
+    """Raise safety.EquivalenceError unless the cell `new`, as written, is
+    the cell `old` with the same IPython lines, byte for byte, and the same
+    program around them.
+
+    The IPython lines of each cell are found afresh, and the rest of both
+    cells, the lines that are Python, go through the same-program check: so
+    a string literal that spans lines is compared whole, whatever lines
+    stand around it.
+    """
+    old_lines, new_lines = split_lines(old), split_lines(new)
+    old_found, new_found = ipython_lines(old_lines), ipython_lines(new_lines)
+    moved = sorted(set(old_found) ^ set(new_found)) or [
+        index for index in old_found if old_lines[index] != new_lines[index]]
+    if moved:
+        raise safety.EquivalenceError(
+            moved[0] + 1, moved[0] + 1, "the aligned cell changes its IPython lines")
+    old_code = _with_markers(old_lines, old_found)
+    new_code = _with_markers(new_lines, new_found)
+    safety.check_tokens(old_code, new_code, TargetVersion.running().value)
+    safety.check_equivalent(safety.parse(old_code), new_code, "<cell>")
+
+
 def align_cell(text: str, align: Callable[[str], str], check: bool = True) -> Tuple[str, str]:
     """A code cell aligned with `align`, and "" or why it was left as it is.
 
@@ -166,13 +243,16 @@ def align_cell(text: str, align: Callable[[str], str], check: bool = True) -> Tu
     result = align(code)
     if result == code:
         return text, ""
-    if check:
-        safety.check_equivalent(tree, result, "<cell>")
     if hidden:
         shown = _show_ipython(result, hidden)
         if shown is None:
             return text, "its IPython lines could not be kept in place"
         result = shown
+    if check:
+        if hidden:
+            check_cell(text, result)
+        else:
+            safety.check_equivalent(tree, result, "<cell>")
     return result, ""
 
 
