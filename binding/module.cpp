@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -272,8 +273,8 @@ PYBIND11_MODULE(_zorbel, m) {
                 const zorbel::lexical::LineStrings found =
                     zorbel::lexical::scan_line_strings(line.view, self.strings, &self.brackets);
                 self.continued = found.ends_with_continuation;
-                return py::make_tuple(static_cast<bool>(found.begins_in_string),
-                                      static_cast<bool>(found.ends_in_string));
+                return std::make_tuple(static_cast<bool>(found.begins_in_string),
+                                       static_cast<bool>(found.ends_in_string));
             },
             "Read one line (without its line feed) from where the text stands and move past "
             "it; returns (begins_in_string, ends_in_string).",
