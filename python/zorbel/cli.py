@@ -438,7 +438,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         report.detail("cache: off")
     else:
         cache_path = cache.cache_file(repr(options.layout))
-        known = cache.load(cache_path)
+        known = cache.load(cache_path, report.note)
         report.detail(f"cache folder: {os.path.dirname(cache_path)}")
     newly_aligned: List[bytes] = []
 
