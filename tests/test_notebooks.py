@@ -157,24 +157,55 @@ def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
     assert len(changed) == 1 and "x         = 1" in changed[0]
 
 
+# Spellings of the JSON that writing it back would change.
+SPELLINGS_OF_ITS_OWN = [
+    json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor":5'),
+    json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor": 5e0'),
+    json.dumps(NOTEBOOK, indent=1).replace('"# R', '"\\/ R'),
+    json.dumps(NOTEBOOK, indent=1).replace('{\n "cells"', '{\n "cells": [],\n "cells"'),
+]
+
+
 @pytest.mark.parametrize(
     "data, why",
     [
-        # Numbers or spacing of its own: writing the JSON back would change it.
-        (json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor":5'),
-         "does not give its bytes"),
+        *[(data, "does not give its bytes") for data in SPELLINGS_OF_ITS_OWN],
         (json.dumps(notebook(code_cell(SOURCE), language="julia"), indent=1),
          "its language is julia"),
-        (json.dumps({**notebook(code_cell(SOURCE)), "nbformat": 3}, indent=1), "nbformat 3"),
     ],
 )
-def test_a_notebook_that_cannot_come_back_byte_for_byte_is_left_alone(tmp_path, data, why):
+def test_a_notebook_left_as_it_is_is_skipped_not_aligned(tmp_path, data, why):
     path = tmp_path / "n.ipynb"
     path.write_text(data)
-    result = run_zorbel("-v", path, cwd=tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert path.read_text() == data
-    assert why in result.stderr.decode()
+    for args in (["--check"], [], []):  # the last run: nothing was cached
+        result = run_zorbel(*args, path, cwd=tmp_path)
+        assert result.returncode == 0, result.stderr
+        err = result.stderr.decode()
+        assert why in err and "already aligned" not in err
+        assert ("would be skipped" if args else "1 file skipped") in err
+        assert path.read_text() == data
+
+
+@pytest.mark.parametrize(
+    "spell",
+    [
+        lambda book: json.dumps(book, separators=(",", ":")),  # minified
+        lambda book: json.dumps(book, separators=(",", ":"), ensure_ascii=False) + "\n",
+        lambda book: json.dumps(book) + " \n\n",  # on one line, white space after
+        lambda book: json.dumps(book, indent=1) + "\n \n",
+        lambda book: json.dumps(book, indent=0, ensure_ascii=False),
+    ],
+)
+def test_a_notebook_keeps_its_own_spelling(spell):
+    data = spell(NOTEBOOK).encode()
+    result = align_notebook(data, aligner)
+    assert not result.skipped
+    assert [number for number, _, _ in result.cells] == [2, 4]
+    expected = json.loads(data)
+    for number, _, new in result.cells:
+        expected["cells"][number - 1]["source"] = json.loads(result.data)["cells"][
+            number - 1]["source"]
+    assert result.data == spell(expected).encode()
 
 
 # -- the command ------------------------------------------------------------

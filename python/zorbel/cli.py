@@ -255,13 +255,13 @@ def _plural(count: int, what: str) -> str:
 def summary(counts: Dict[str, int], dry_run: bool) -> str:
     words = (
         {"changed": "would be reformatted", "unchanged": "would be left unchanged",
-         "failed": "would fail to reformat"}
+         "skipped": "would be skipped", "failed": "would fail to reformat"}
         if dry_run
         else {"changed": "reformatted", "unchanged": "left unchanged",
-              "failed": "failed to reformat"}
+              "skipped": "skipped", "failed": "failed to reformat"}
     )
-    parts = [_plural(counts[key], words[key]) for key in ("changed", "unchanged", "failed")
-             if counts[key]]
+    parts = [_plural(counts.get(key, 0), words[key])
+             for key in ("changed", "unchanged", "skipped", "failed") if counts.get(key, 0)]
     return ", ".join(parts) + "."
 
 
@@ -442,7 +442,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         report.detail(f"cache folder: {os.path.dirname(cache_path)}")
     newly_aligned: List[bytes] = []
 
-    counts = {"changed": 0, "unchanged": 0, "failed": len(found.errors)}
+    counts = {"changed": 0, "unchanged": 0, "skipped": 0, "failed": len(found.errors)}
     undecided = 0
     written: List[str] = []
     reported = set()
@@ -486,6 +486,13 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 report.detail(f"{outcome.path}: {outcome.check}")
             if outcome.status == "failed":
                 report.error(outcome.message)
+                continue
+            if outcome.status == "skipped":
+                # Neither aligned nor known aligned: said, never cached.
+                report.note(f"{'would skip' if dry_run else 'skipped'} {outcome.path}: "
+                            f"{outcome.message}")
+                if outcome.output is not None:
+                    output.write(outcome.output)
                 continue
             if (outcome.aligned_digest is not None and outcome.path != "-"
                     and not outcome.cached):

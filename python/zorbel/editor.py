@@ -123,6 +123,8 @@ def _align_notebook(text: str, label: str, mode: Mode) -> str:
     except notebook.CellFailure as exc:
         raise FormatFailure(
             f"cannot align {label}:cell {exc.cell}: {exc.error}; nothing changed") from None
+    if aligned.skipped:
+        raise FormatFailure(f"zorbel left {label} as it is: {aligned.skipped}")
     return aligned.data.decode("utf-8")
 
 

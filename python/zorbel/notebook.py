@@ -61,8 +61,11 @@ class AlignedNotebook:
     # (cell number, 1-based among all cells; old source; new source) of each
     # changed code cell
     cells: List[Tuple[int, str, str]] = field(default_factory=list)
-    # why the notebook or a cell was left as it is, for -v
+    # why a cell was left as it is, for -v
     notes: List[str] = field(default_factory=list)
+    # why the notebook as a whole was left as it is, not aligned: it was
+    # not looked at, or its aligned cells cannot be written back
+    skipped: str = ""
 
 
 def is_notebook(path: str) -> bool:
@@ -84,26 +87,33 @@ def _as_source(text: str, like: Any) -> Any:
 
 def _serialise(notebook: Any, data: bytes) -> Optional[Callable[[Any], bytes]]:
     """A function that writes a notebook as `data` was written, found by
-    writing the unchanged `notebook` back: None when no way gives `data`."""
+    writing the unchanged `notebook` back: None when no way gives `data`.
+
+    The ways tried: indented as its second line is, or on one line with or
+    without spaces after separators; escaped to ASCII or not; its line
+    ends and the white space after its JSON as they are."""
     text = data.decode("utf-8")
     newline = "\r\n" if "\r\n" in text else "\n"
-    lines = text.split(newline)
-    indent: Any = None
+    body = text.rstrip(" \t\r\n")
+    final = text[len(body):]
+    lines = body.split(newline)
+    layouts: List[Tuple[Any, Tuple[str, str]]] = [(None, (", ", ": ")), (None, (",", ":"))]
     if len(lines) > 1:
         second = lines[1]
-        indent = second[: len(second) - len(second.lstrip(" \t"))] or None
-    separators = (",", ": ") if indent is not None else (", ", ": ")
-    final = newline if text.endswith(newline) else ""
-    for ensure_ascii in (False, True):
-        def write(value: Any, ensure_ascii: bool = ensure_ascii) -> bytes:
-            out = json.dumps(value, indent=indent, ensure_ascii=ensure_ascii,
-                             separators=separators)
-            if newline != "\n":
-                out = out.replace("\n", newline)
-            return (out + final).encode("utf-8")
+        indent = second[: len(second) - len(second.lstrip(" \t"))]
+        layouts = [(indent or 0, (",", ": "))]
+    for indent, separators in layouts:
+        for ensure_ascii in (False, True):
+            def write(value: Any, ensure_ascii: bool = ensure_ascii, indent: Any = indent,
+                      separators: Tuple[str, str] = separators) -> bytes:
+                out = json.dumps(value, indent=indent, ensure_ascii=ensure_ascii,
+                                 separators=separators)
+                if newline != "\n":
+                    out = out.replace("\n", newline)
+                return (out + final).encode("utf-8")
 
-        if write(notebook) == data:
-            return write
+            if write(notebook) == data:
+                return write
     return None
 
 
@@ -284,11 +294,11 @@ def align_notebook(data: bytes, align: Callable[[str], str], check: bool = True)
         raise NotebookError("not a notebook (no list of cells)")
     outcome = AlignedNotebook(data)
     if notebook.get("nbformat") != 4:
-        outcome.notes.append(f"left as it is: nbformat {notebook.get('nbformat')}, not 4")
+        outcome.skipped = f"nbformat {notebook.get('nbformat')}, not 4"
         return outcome
     language = _language(notebook)
     if language is not None and language.lower() != "python":
-        outcome.notes.append(f"left as it is: its language is {language}, not Python")
+        outcome.skipped = f"its language is {language}, not Python"
         return outcome
     for number, cell in enumerate(notebook["cells"], 1):
         if not isinstance(cell, dict) or cell.get("cell_type") != "code":
@@ -309,10 +319,10 @@ def align_notebook(data: bytes, align: Callable[[str], str], check: bool = True)
         return outcome
     write = _serialise(json.loads(data.decode("utf-8")), data)
     if write is None:
-        outcome.notes.append(
-            "left as it is: writing its JSON back unchanged does not give its bytes "
-            "(indentation, escapes or number spelling of its own), and zorbel never "
-            "reformats a notebook's JSON")
+        outcome.skipped = (
+            "writing its JSON back unchanged does not give its bytes (spacing, escapes, "
+            "number spelling or keys of its own), and zorbel never reformats a "
+            "notebook's JSON")
         outcome.cells = []
         return outcome
     outcome.data = write(notebook)
