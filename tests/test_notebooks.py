@@ -157,6 +157,25 @@ def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
     assert len(changed) == 1 and "x         = 1" in changed[0]
 
 
+# A notebook as nbformat 3 wrote it: its cells in worksheets.
+NBFORMAT_3 = {
+    "metadata": {"name": "old"},
+    "nbformat": 3,
+    "nbformat_minor": 0,
+    "worksheets": [{"cells": [{"cell_type": "code", "collapsed": False,
+                               "input": lines(SOURCE), "language": "python",
+                               "metadata": {}, "outputs": []}],
+                    "metadata": {}}],
+}
+
+
+def test_the_nbformat_version_is_read_as_a_number():
+    data = json.dumps({**NOTEBOOK, "nbformat": "4"}, indent=1).encode()
+    result = align_notebook(data, aligner)
+    assert not result.skipped
+    assert [number for number, _, _ in result.cells] == [2, 4]
+
+
 # Spellings of the JSON that writing it back would change.
 SPELLINGS_OF_ITS_OWN = [
     json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor":5'),
@@ -172,6 +191,9 @@ SPELLINGS_OF_ITS_OWN = [
         *[(data, "does not give its bytes") for data in SPELLINGS_OF_ITS_OWN],
         (json.dumps(notebook(code_cell(SOURCE), language="julia"), indent=1),
          "its language is julia"),
+        (json.dumps({**notebook(code_cell(SOURCE)), "nbformat": 5}, indent=1), "nbformat 5"),
+        (json.dumps(NBFORMAT_3, indent=1), "nbformat 3, not 4"),
+        (json.dumps({**NBFORMAT_3, "nbformat": "3"}, indent=1), "nbformat 3, not 4"),
     ],
 )
 def test_a_notebook_left_as_it_is_is_skipped_not_aligned(tmp_path, data, why):

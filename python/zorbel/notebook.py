@@ -266,6 +266,20 @@ def align_cell(text: str, align: Callable[[str], str], check: bool = True) -> Tu
     return result, ""
 
 
+def _format_version(value: Any) -> Optional[int]:
+    """The major version a notebook's "nbformat" gives, a number or the
+    digits of one; None when it gives none."""
+    if isinstance(value, bool):
+        return None
+    if isinstance(value, int):
+        return value
+    if isinstance(value, float) and value.is_integer():
+        return int(value)
+    if isinstance(value, str) and value.strip().isdigit():
+        return int(value.strip())
+    return None
+
+
 def _language(notebook: Dict[str, Any]) -> Optional[str]:
     metadata = notebook.get("metadata")
     if not isinstance(metadata, dict):
@@ -290,12 +304,21 @@ def align_notebook(data: bytes, align: Callable[[str], str], check: bool = True)
         notebook = json.loads(data.decode("utf-8"))
     except (UnicodeDecodeError, ValueError) as exc:
         raise NotebookError(f"not a notebook (invalid JSON: {exc})") from None
-    if not isinstance(notebook, dict) or not isinstance(notebook.get("cells"), list):
+    if not isinstance(notebook, dict):
         raise NotebookError("not a notebook (no list of cells)")
     outcome = AlignedNotebook(data)
-    if notebook.get("nbformat") != 4:
-        outcome.skipped = f"nbformat {notebook.get('nbformat')}, not 4"
+    version = _format_version(notebook.get("nbformat"))
+    has_cells = isinstance(notebook.get("cells"), list)
+    if version is None and not has_cells and "worksheets" not in notebook:
+        raise NotebookError("not a notebook (no list of cells)")
+    if version != 4:
+        # Another format (nbformat 3 keeps its cells in worksheets): not
+        # zorbel's to read, and no fault of the run.
+        outcome.skipped = (f"nbformat {version}, not 4" if version is not None
+                           else "it gives no nbformat version")
         return outcome
+    if not has_cells:
+        raise NotebookError("not a notebook (no list of cells)")
     language = _language(notebook)
     if language is not None and language.lower() != "python":
         outcome.skipped = f"its language is {language}, not Python"
