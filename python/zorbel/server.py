@@ -241,7 +241,9 @@ def _inlay_hints(
         # Hints are asked for as the user types, so a document that cannot
         # be aligned now gets none, without a message each time.
         return []
-    lines = document.lines
+    # Lines as the protocol counts them, as the hints were found: a form
+    # feed or U+2028 inside a line does not end it.
+    lines = split_lines(text)
     units = document.position_codec.client_num_units
     return [
         types.InlayHint(
