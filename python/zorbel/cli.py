@@ -13,7 +13,7 @@ import sys
 import signal
 from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
-from zorbel import cache
+from zorbel import aligning, cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.escaping import printable, without_surrogates
@@ -105,6 +105,9 @@ def build_parser() -> argparse.ArgumentParser:
             "target-version, exclude, extend-exclude, force-exclude, and inlay-hints for "
             "zorbel server; the target version also from requires-python, the line length "
             "also from [tool.black] or [tool.ruff]); command-line options win. "
+            "The grid style keeps the fences a file has and adds fence lines (module or "
+            "black spelling) with --fences; --no-fences and --fence-style skip are refused "
+            "with it, as its fences cannot be told from a file's own. "
             "Exit codes: 0 done, 1 --check found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
@@ -391,6 +394,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         extend_text = settings.get("extend_exclude")
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
+        refused = aligning.refused_settings(settings)
+        if refused is not None:
+            raise ValueError(refused)
         layout = Mode.from_settings(settings)
         target = settings.get("target_version") or TargetVersion.running()
     except (ConfigError, ValueError) as exc:
