@@ -93,9 +93,9 @@ def _serialise(notebook: Any, data: bytes) -> Optional[Callable[[Any], bytes]]:
     without spaces after separators; escaped to ASCII or not; its line
     ends and the white space after its JSON as they are."""
     text = data.decode("utf-8")
-    newline = "\r\n" if "\r\n" in text else "\n"
     body = text.rstrip(" \t\r\n")
     final = text[len(body):]
+    newline = "\r\n" if "\r\n" in body else "\n"
     lines = body.split(newline)
     layouts: List[Tuple[Any, Tuple[str, str]]] = [(None, (", ", ": ")), (None, (",", ":"))]
     if len(lines) > 1:
