@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "zorbel/python_line_tokenizer.hpp"
 #include "zorbel/verify.hpp"
 #include "verify/python_tokens.hpp"
+#include "lexical/open_brackets.hpp"
+#include "lexical/string_state.hpp"
 
 namespace py = pybind11;
 using zorbel::PythonLineTokenizer;
@@ -84,6 +87,18 @@ py::object unchanging(py::handle item) {
 struct HeldLines {
     std::vector<std::string_view> views;
     py::object owner;
+};
+
+// Where a text stands between its lines: inside a string literal, inside
+// brackets, after a continuation backslash, or at the start of a statement.
+struct LineScanner {
+    zorbel::lexical::StringState strings;
+    zorbel::lexical::OpenBrackets brackets;
+    bool continued = false;
+
+    bool at_statement_start() const {
+        return !strings.inside() && brackets.depth() == 0 && !continued;
+    }
 };
 
 }  // namespace
@@ -266,6 +281,29 @@ PYBIND11_MODULE(_zorbel, m) {
         "for a text Python cannot tokenize (an unclosed bracket or string at the end, an "
         "unindent that matches no outer level, ...), None for one it can.",
         py::arg("code"), py::kw_only(), py::arg("target_version") = "py312");
+
+    py::class_<LineScanner>(m, "LineScanner",
+                            "Follows the string literals, brackets and continuation "
+                            "backslashes of a text line by line, by the aligner's own rules.")
+        .def(py::init<>())
+        .def(
+            "scan",
+            [](LineScanner& self, const HeldText& line) {
+                const zorbel::lexical::LineStrings found =
+                    zorbel::lexical::scan_line_strings(line.view, self.strings, &self.brackets);
+                self.continued = found.ends_with_continuation;
+                return std::make_tuple(static_cast<bool>(found.begins_in_string),
+                                       static_cast<bool>(found.ends_in_string));
+            },
+            "Read one line (without its line feed) from where the text stands and move past "
+            "it; returns (begins_in_string, ends_in_string).",
+            py::arg("line"))
+        .def_property_readonly("at_statement_start", &LineScanner::at_statement_start,
+                               "Whether the next line begins a statement: outside any "
+                               "string, bracket and continued line.")
+        .def_property_readonly(
+            "depth", [](const LineScanner& self) { return self.brackets.depth(); },
+            "How many brackets are open.");
 
     py::class_<PythonLineTokenizer>(m, "PythonLineTokenizer")
         .def(py::init<>())

@@ -1,5 +1,16 @@
 """A module that wraps PythonLineTokenizer using pybind11"""
 
+class LineScanner:
+    def __init__(self) -> None: ...
+    def scan(self, line: str) -> tuple[bool, bool]:
+        """Read one line (without its line feed) from where the text stands and move past it; returns (begins_in_string, ends_in_string)."""
+    @property
+    def at_statement_start(self) -> bool:
+        """Whether the next line begins a statement: outside any string, bracket and continued line."""
+    @property
+    def depth(self) -> int:
+        """How many brackets are open."""
+
 class PythonLineTokenizer:
     def __init__(self) -> None: ...
     def tokenize(self, arg0: str, /) -> list[str]:

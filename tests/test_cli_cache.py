@@ -6,12 +6,14 @@ alignment step or the parser wrapped to count calls.
 """
 from __future__ import annotations
 
+import os
+
 import pytest
 
 from zorbel import aligning, cli, safety
 from zorbel.mode import Mode
 
-from cli_helpers import ALIGNED, SOURCE
+from cli_helpers import ALIGNED, SOURCE, run_zorbel
 
 PROGRAM = "def f():\n    x = 1\n    long_name = 22\n    return x\n"
 PROGRAM_ALIGNED = "def f():\n    x         = 1\n    long_name = 22\n    return x\n"
@@ -170,6 +172,27 @@ def test_a_damaged_cache_is_ignored(tmp_path, calls, damage):
         path.write_bytes(damage)
     (tmp_path / "a.py").write_text(SOURCE)
     assert zorbel("--check", "a.py") == 1
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="no named pipes here")
+@pytest.mark.parametrize("kind", ["pipe", "folder", "device"])
+def test_a_cache_that_is_not_a_regular_file_is_ignored_with_a_note(tmp_path, kind):
+    (tmp_path / "a.py").write_text(SOURCE)
+    env = {"ZORBEL_CACHE_DIR": str(tmp_path / "cache")}
+    assert run_zorbel("--check", "a.py", cwd=tmp_path, env=env).returncode == 1
+    assert run_zorbel("a.py", cwd=tmp_path, env=env).returncode == 0
+    (cache_file,) = (tmp_path / "cache").iterdir()
+    cache_file.unlink()
+    if kind == "pipe":
+        os.mkfifo(cache_file)  # nobody ever writes to it
+    elif kind == "folder":
+        cache_file.mkdir()
+    else:
+        cache_file.symlink_to(os.devnull)
+    (tmp_path / "a.py").write_text(SOURCE)
+    result = run_zorbel("--check", "a.py", cwd=tmp_path, env=env)
+    assert result.returncode == 1  # aligned again: nothing known
+    assert f"the cache {cache_file} cannot be read" in result.stderr.decode()
 
 
 def test_an_unwritable_cache_folder_does_not_fail_the_run(tmp_path, calls, monkeypatch):

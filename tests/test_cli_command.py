@@ -403,6 +403,49 @@ def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
     )
 
 
+GRID_FENCED = "#             fmt: off\nx         = 1\nlong_name = 22\n#             fmt: on\n"
+
+
+@pytest.mark.parametrize(
+    "table, flags, message",
+    [
+        ("", ["--style", "grid", "--no-fences"], "--no-fences does not apply to --style grid"),
+        ("style = 'grid'\nfences = false", [], "--no-fences does not apply to --style grid"),
+        ("fences = false", ["--style", "grid"], "--no-fences does not apply"),
+        ("", ["--style", "grid", "--fences", "--fence-style", "skip"],
+         "--fence-style skip does not apply to --style grid"),
+        ("fence-style = 'skip'", ["--style", "grid"], "--fence-style skip does not apply"),
+    ],
+)
+def test_grid_refuses_what_it_cannot_honour(tmp_path, table, flags, message):
+    (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{table}\n")
+    (tmp_path / "a.py").write_text(GRID_FENCED)
+    result = run_zorbel(*flags, "a.py", cwd=tmp_path)
+    assert result.returncode == 2
+    assert message in assert_clean_error(result)
+    assert (tmp_path / "a.py").read_text() == GRID_FENCED
+
+
+@pytest.mark.parametrize(
+    "flags, expected",
+    [
+        ([], GRID_FENCED),  # kept
+        (["--fences"], GRID_FENCED),
+        (["--fences", "--fence-style", "module"], GRID_FENCED),
+        (["--fences", "--fence-style", "black"],
+         "# fmt: off\nx         = 1\nlong_name = 22\n# fmt: on\n"),
+    ],
+)
+def test_grid_honours_the_fence_settings_it_accepts(tmp_path, flags, expected):
+    source = "x = 1\nlong_name = 22\n"
+    result = run_zorbel("--style", "grid", *flags, "-", cwd=tmp_path,
+                        stdin=(source if flags else GRID_FENCED).encode())
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == expected
+    assert "--no-fences and --fence-style skip are refused" in " ".join(
+        run_zorbel("--help", cwd=tmp_path).stdout.decode().split())
+
+
 @pytest.mark.parametrize(
     "table, message",
     [

@@ -39,7 +39,7 @@ def _installed_stub() -> Path:
     return Path(_zorbel.__file__).with_name("_zorbel.pyi")
 
 
-def _render(function: ast.FunctionDef) -> str:
+def _render(function: ast.FunctionDef, owner: str) -> str:
     """The signature line pybind11 writes for a method of the stub."""
     args = function.args
     params = args.posonlyargs + args.args
@@ -47,7 +47,7 @@ def _render(function: ast.FunctionDef) -> str:
     parts = []
     for param, default in zip(params, defaults):
         if param.arg == "self":
-            parts.append("self: _zorbel.PythonLineTokenizer")
+            parts.append(f"self: _zorbel.{owner}")
             continue
         text = f"{param.arg}: {ast.unparse(param.annotation)}"
         if default is not None:
@@ -60,19 +60,25 @@ def test_stub_signatures_match_the_module_exactly():
     # stubtest cannot read signatures from compiled methods; pybind11 writes
     # them as the first line of each method's doc string.
     tree = ast.parse(_installed_stub().read_text())
-    (cls,) = [node for node in tree.body if isinstance(node, ast.ClassDef)]
-    methods = [node for node in cls.body if isinstance(node, ast.FunctionDef)]
-    runtime = {
-        name for name in vars(_zorbel.PythonLineTokenizer)
-        if not name.startswith("_") or name == "__init__"
-    }
-    assert {m.name for m in methods} == runtime
-    for method in methods:
-        doc = getattr(_zorbel.PythonLineTokenizer, method.name).__doc__
-        assert doc.splitlines()[0] == _render(method)
-        # arguments pybind11 shows as arg0, arg1 are positional-only
-        assert all(a.arg.startswith("arg") for a in method.args.posonlyargs[1:])
-        assert not any(a.arg.startswith("arg") for a in method.args.args)
+    classes = [node for node in tree.body if isinstance(node, ast.ClassDef)]
+    assert {cls.name for cls in classes} == {
+        name for name, value in vars(_zorbel).items() if isinstance(value, type)}
+    for cls in classes:
+        runtime_class = getattr(_zorbel, cls.name)
+        functions = [node for node in cls.body if isinstance(node, ast.FunctionDef)]
+        properties = {node.name for node in functions if node.decorator_list}
+        methods = [node for node in functions if node.name not in properties]
+        public = {name: value for name, value in vars(runtime_class).items()
+                  if not name.startswith("_") or name == "__init__"}
+        assert properties == {name for name, value in public.items()
+                              if isinstance(value, property)}
+        assert {m.name for m in methods} == set(public) - properties
+        for method in methods:
+            doc = getattr(runtime_class, method.name).__doc__
+            assert doc.splitlines()[0] == _render(method, cls.name)
+            # arguments pybind11 shows as arg0, arg1 are positional-only
+            assert all(a.arg.startswith("arg") for a in method.args.posonlyargs[1:])
+            assert not any(a.arg.startswith("arg") for a in method.args.args)
 
 
 def test_mypy_accepts_correct_use_and_rejects_wrong_use(tmp_path):

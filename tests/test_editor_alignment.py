@@ -109,3 +109,16 @@ def test_the_editor_checks_as_the_command_checks(tmp_path, table, aligned):
     else:
         with pytest.raises(FormatFailure, match="cannot parse .*m.py:3"):
             align_document(text, path, EditorSettings())
+
+
+def test_the_editor_is_told_what_the_grid_style_cannot_honour(tmp_path):
+    from zorbel.mode import Style
+
+    (tmp_path / "pyproject.toml").write_text('[tool.zorbel]\nfence-style = "skip"\n')
+    path = str(tmp_path / "m.py")
+    with pytest.raises(FormatFailure, match="--fence-style skip does not apply"):
+        align_document(SOURCE, path, EditorSettings(style=Style.GRID))
+    with pytest.raises(FormatFailure, match="--no-fences does not apply"):
+        align_document(SOURCE, None, EditorSettings(style=Style.GRID, fences=False))
+    assert align_document(SOURCE, None, EditorSettings(style=Style.GRID)) == zorbel.align(
+        SOURCE, style="grid")

@@ -73,3 +73,58 @@ def test_a_plain_run_on_a_protected_tree_removes_nothing(tmp_path, tool):
 
     assert run_zorbel("--no-fences", "-q", "tree", cwd=tmp_path).returncode == 0
     assert not any(_own_lines(p.read_text()) for p in root.glob("*.py"))
+
+
+# A run that skip marks protect, which fence lines cannot: `from` before it
+# and a call after it leave no statement boundary a pair of lines may take.
+MARKED_RUN = (
+    "def encodestring(s):\n"
+    "    from io import BytesIO\n"
+    "    infp = BytesIO(s)\n"
+    "    outfp = BytesIO()\n"
+    "    encode(infp, outfp)\n"
+)
+
+# Protection states: fences on in each spelling (at least one or two
+# padded lines to protect a block), and off.
+ON = [dict(fences=True, fence_style=style, fence_min_lines=lines)
+      for style in ("skip", "module", "black") for lines in (1, 2)]
+LAST = [dict(fences=True, fence_style=style, fence_min_lines=1)
+        for style in ("skip", "module", "black")] + [dict(fences=False)]
+
+
+@pytest.mark.parametrize("last", LAST, ids=repr)
+@pytest.mark.parametrize("first", ON, ids=repr)
+def test_a_switch_of_protection_ends_where_the_last_state_alone_would(first, last):
+    assert zorbel.align(zorbel.align(MARKED_RUN, **first), **last) == zorbel.align(
+        MARKED_RUN, **last)
+
+
+def test_a_switch_of_protection_over_the_standard_library():
+    sample = _stdlib_sample()[::4]
+    for source, text in sample:
+        alone = [zorbel.align(text, **last) for last in LAST]
+        for first in ON:
+            protected = zorbel.align(text, **first)
+            for last, expected in zip(LAST, alone):
+                assert zorbel.align(protected, **last) == expected, (source, first, last)
+
+
+# A comment column that zorbel wrote in a protected region cannot be told
+# from one a person lined up: when the protection goes and the last line no
+# longer joins its block (its comment would pass the line length), it keeps
+# the column.
+COMMENT_COLUMN = (
+    "def __init__(self, line):\n"
+    '    self.type = ""  # what type (deb, deb-src)\n'
+    "    self.architectures: List[str] = []  # architectures\n"
+    "    self.trusted: Optional[bool] = None  # Trusted\n"
+    '    self.dist = ""  # distribution (dapper, edgy, etc)\n'
+    "    self.comps: List[str] = []  # list of available componetns (may empty)\n"
+)
+
+
+@pytest.mark.xfail(strict=True, reason="a comment column of zorbel's reads as the file's own")
+def test_a_comment_column_of_a_protected_region_after_the_protection_goes():
+    protected = zorbel.align(COMMENT_COLUMN, fences=True)
+    assert zorbel.align(protected, fences=False) == zorbel.align(COMMENT_COLUMN, fences=False)

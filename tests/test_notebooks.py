@@ -8,7 +8,8 @@ import pytest
 
 import zorbel
 from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
-from zorbel.notebook import _serialise, align_cell, align_notebook
+from zorbel import safety
+from zorbel.notebook import _serialise, align_cell, align_notebook, check_cell
 
 
 def aligner(text):
@@ -48,6 +49,17 @@ NOTEBOOK = notebook(
 )
 
 
+# Cells with IPython lines and a string whose lines look like code, and
+# whose opening or closing line looks like help (it ends with "?").
+STRINGS_AMONG_MAGICS = [
+    '%load_ext sql\nprompt = """Shall we?\na = 1\nbbb = 2\n"""  # is this right?\n'
+    'print(prompt)\n',
+    '%matplotlib inline\nmsg = """Continue?\nwidth = 10\nheight = 200\n%d items""" % n\n',
+    "!ls\nq = f" + "'" * 3 + "{x!r}?\nk = 1\nkkkk = 2\n" + "'" * 3 + "\n",
+    "%time f()\nr = ('a?'\n     'b = 1')\nc = 1\ncccc = 2?\n",
+]
+
+
 @pytest.mark.parametrize(
     "cell, expected",
     [
@@ -66,12 +78,30 @@ NOTEBOOK = notebook(
         ("%%timeit\n" + SOURCE, "%%timeit\n" + SOURCE),
         ("x = (\n" + SOURCE, "x = (\n" + SOURCE),
         ('s = """why?\n%not magic\n"""\n' + SOURCE, 's = """why?\n%not magic\n"""\n' + ALIGNED),
+        *[(cell, cell) for cell in STRINGS_AMONG_MAGICS],
+        # A magic after a string that spans lines is still a magic.
+        ('%load_ext sql\ns = """a\n!b\n"""\n%time f()\n' + SOURCE,
+         '%load_ext sql\ns = """a\n!b\n"""\n%time f()\n' + ALIGNED),
+        # Inside brackets a line is not a magic: the cell is not Python.
+        ("!ls\nf(\n%time\n)\n" + SOURCE, "!ls\nf(\n%time\n)\n" + SOURCE),
     ],
 )
 def test_a_cell_is_aligned_around_its_ipython_lines(cell, expected):
     result, _ = align_cell(cell, aligner)
     assert result == expected
     assert align_cell(result, aligner)[0] == result  # stable
+
+
+@pytest.mark.parametrize("cell", STRINGS_AMONG_MAGICS[:2])
+def test_the_cell_as_written_is_checked(cell):
+    check_cell(cell, cell)
+    # Padding inside the string is another program, whatever the lines
+    # around it look like.
+    padded = cell.replace("a = 1\n", "a   = 1\n").replace("width = 10", "width  = 10")
+    with pytest.raises(safety.EquivalenceError, match="different program"):
+        check_cell(cell, padded)
+    with pytest.raises(safety.EquivalenceError, match="IPython lines"):
+        check_cell(cell, cell.replace("%", "%  ", 1))
 
 
 @pytest.mark.parametrize(
@@ -127,24 +157,77 @@ def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
     assert len(changed) == 1 and "x         = 1" in changed[0]
 
 
+# A notebook as nbformat 3 wrote it: its cells in worksheets.
+NBFORMAT_3 = {
+    "metadata": {"name": "old"},
+    "nbformat": 3,
+    "nbformat_minor": 0,
+    "worksheets": [{"cells": [{"cell_type": "code", "collapsed": False,
+                               "input": lines(SOURCE), "language": "python",
+                               "metadata": {}, "outputs": []}],
+                    "metadata": {}}],
+}
+
+
+def test_the_nbformat_version_is_read_as_a_number():
+    data = json.dumps({**NOTEBOOK, "nbformat": "4"}, indent=1).encode()
+    result = align_notebook(data, aligner)
+    assert not result.skipped
+    assert [number for number, _, _ in result.cells] == [2, 4]
+
+
+# Spellings of the JSON that writing it back would change.
+SPELLINGS_OF_ITS_OWN = [
+    json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor":5'),
+    json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor": 5e0'),
+    json.dumps(NOTEBOOK, indent=1).replace('"# R', '"\\/ R'),
+    json.dumps(NOTEBOOK, indent=1).replace('{\n "cells"', '{\n "cells": [],\n "cells"'),
+]
+
+
 @pytest.mark.parametrize(
     "data, why",
     [
-        # Numbers or spacing of its own: writing the JSON back would change it.
-        (json.dumps(NOTEBOOK, indent=1).replace('"nbformat_minor": 5', '"nbformat_minor":5'),
-         "does not give its bytes"),
+        *[(data, "does not give its bytes") for data in SPELLINGS_OF_ITS_OWN],
         (json.dumps(notebook(code_cell(SOURCE), language="julia"), indent=1),
          "its language is julia"),
-        (json.dumps({**notebook(code_cell(SOURCE)), "nbformat": 3}, indent=1), "nbformat 3"),
+        (json.dumps({**notebook(code_cell(SOURCE)), "nbformat": 5}, indent=1), "nbformat 5"),
+        (json.dumps(NBFORMAT_3, indent=1), "nbformat 3, not 4"),
+        (json.dumps({**NBFORMAT_3, "nbformat": "3"}, indent=1), "nbformat 3, not 4"),
     ],
 )
-def test_a_notebook_that_cannot_come_back_byte_for_byte_is_left_alone(tmp_path, data, why):
+def test_a_notebook_left_as_it_is_is_skipped_not_aligned(tmp_path, data, why):
     path = tmp_path / "n.ipynb"
     path.write_text(data)
-    result = run_zorbel("-v", path, cwd=tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert path.read_text() == data
-    assert why in result.stderr.decode()
+    for args in (["--check"], [], []):  # the last run: nothing was cached
+        result = run_zorbel(*args, path, cwd=tmp_path)
+        assert result.returncode == 0, result.stderr
+        err = result.stderr.decode()
+        assert why in err and "already aligned" not in err
+        assert ("would be skipped" if args else "1 file skipped") in err
+        assert path.read_text() == data
+
+
+@pytest.mark.parametrize(
+    "spell",
+    [
+        lambda book: json.dumps(book, separators=(",", ":")),  # minified
+        lambda book: json.dumps(book, separators=(",", ":"), ensure_ascii=False) + "\n",
+        lambda book: json.dumps(book) + " \n\n",  # on one line, white space after
+        lambda book: json.dumps(book, indent=1) + "\n \n",
+        lambda book: json.dumps(book, indent=0, ensure_ascii=False),
+    ],
+)
+def test_a_notebook_keeps_its_own_spelling(spell):
+    data = spell(NOTEBOOK).encode()
+    result = align_notebook(data, aligner)
+    assert not result.skipped
+    assert [number for number, _, _ in result.cells] == [2, 4]
+    expected = json.loads(data)
+    for number, _, new in result.cells:
+        expected["cells"][number - 1]["source"] = json.loads(result.data)["cells"][
+            number - 1]["source"]
+    assert result.data == spell(expected).encode()
 
 
 # -- the command ------------------------------------------------------------
@@ -169,6 +252,17 @@ def test_check_diff_and_write_treat_a_notebook_by_cell(project):
     assert (folder / "book.ipynb").read_text(encoding="utf-8") == data
     assert run_zorbel("book.ipynb", cwd=folder).returncode == 0
     assert run_zorbel("--check", "book.ipynb", cwd=folder).returncode == 0
+
+
+def test_a_string_among_magics_is_left_as_it_is(tmp_path):
+    book = notebook(code_cell(lines(STRINGS_AMONG_MAGICS[0]), 1),
+                    code_cell(STRINGS_AMONG_MAGICS[1], 2))
+    data = json.dumps(book, indent=1) + "\n"
+    (tmp_path / "strings.ipynb").write_text(data)
+    result = run_zorbel("strings.ipynb", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert b"reformatted" not in result.stderr
+    assert (tmp_path / "strings.ipynb").read_text() == data
 
 
 def test_a_folder_search_includes_notebooks_unless_excluded(project):
@@ -233,6 +327,22 @@ def test_the_server_aligns_a_notebook_cell_around_its_magics(tmp_path):
         client.notify("textDocument/didOpen", {"textDocument": {
             "uri": uri, "languageId": "python", "version": 1, "text": cell}})
         assert apply_edits(cell, client.format(uri)) == "%time f()\n" + ALIGNED
+        assert client.close() == 0
+    finally:
+        client.kill()
+
+
+def test_the_server_leaves_a_string_among_magics_as_it_is(tmp_path):
+    pytest.importorskip("pygls", reason="the server extra (pygls) is not installed")
+    from lsp_client import LspClient
+
+    uri = "vscode-notebook-cell:" + (tmp_path / "book.ipynb").as_posix() + "#W1sZmlsZQ%3D%3D"
+    client = LspClient(tmp_path)
+    try:
+        client.initialize(tmp_path)
+        client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": uri, "languageId": "python", "version": 1, "text": STRINGS_AMONG_MAGICS[1]}})
+        assert not client.format(uri)
         assert client.close() == 0
     finally:
         client.kill()

@@ -147,6 +147,28 @@ def test_hints_at_utf16_positions_give_the_aligned_text(start, tmp_path):
     assert apply_edits(NON_BMP, as_edits(hints)) == zorbel.align(NON_BMP)
 
 
+@pytest.mark.parametrize(
+    "text",
+    [
+        "x = 1\n\x0c\nabc = 1\nbbbbbb = 2\n",
+        *[f"x = 1  # one{separator}two\n\nabc = 1\nbbbbbb = 2\n"
+          for separator in "\x0b\x0c\x1c\x1d\x1e\x85\u2028\u2029"],
+        "x = 1\r\x0c\rabc = 1\rbbbbbb = 2\r",
+    ],
+)
+def test_hints_stand_where_the_protocol_counts_lines(start, tmp_path, text):
+    client = start()
+    uri = client.open(tmp_path / "m.py", text)
+    hints = client.inlay_hints(uri, (0, 0), (9, 0))
+    assert [hint["position"] for hint in hints] == [{"line": 2, "character": len("abc ")}]
+    assert apply_edits(text, as_edits(hints)) == zorbel.align(text) != text
+    # Formatting, of the whole text or of the lines of the hint, counts
+    # lines the same way.
+    assert apply_edits(text, client.format(uri)) == zorbel.align(text)
+    assert apply_edits(text, client.format_range(uri, (2, 0), (3, 0))) == apply_edits(
+        text, as_edits(hints))
+
+
 def test_hints_follow_the_changes_the_editor_sends(start, tmp_path):
     client = start()
     uri = client.open(tmp_path / "m.py", "x = 1\n")

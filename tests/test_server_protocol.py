@@ -77,15 +77,16 @@ def covered_line_indexes(edits):
 # -- the session -------------------------------------------------------------
 
 
-def test_initialize_offers_formatting_and_whole_document_sync(tmp_path):
+def test_initialize_offers_formatting_and_incremental_sync(tmp_path):
     client = LspClient(tmp_path)
     try:
         result = client.initialize(tmp_path)
         caps = result["capabilities"]
         assert caps["documentFormattingProvider"] is True
         assert caps["documentRangeFormattingProvider"] is True
-        # Whole-document sync: every change carries the editor's full text.
-        assert caps["textDocumentSync"]["change"] == 1
+        # Incremental sync: a change carries a range and its new text (or
+        # the editor's full text).
+        assert caps["textDocumentSync"]["change"] == 2
         assert result["serverInfo"] == {"name": "zorbel", "version": zorbel.__version__}
         assert client.close() == 0
     finally:
@@ -146,6 +147,45 @@ def test_formatting_follows_the_changes_the_editor_sends(client, tmp_path):
     edited = "# header\n" + TWO_GROUPS
     client.change(uri, edited, version=3)
     assert apply_edits(edited, client.format(uri)) == zorbel.align(edited)
+
+
+def _range_change(start, end, text):
+    return {"range": {"start": {"line": start[0], "character": start[1]},
+                      "end": {"line": end[0], "character": end[1]}}, "text": text}
+
+
+# A document and incremental changes to it, each a list of changes sent in
+# one notification: positions count UTF-16 units on lines ended by CR LF,
+# CR or LF only.
+INCREMENTAL = [
+    ("x = 1\n", [[_range_change((0, 5), (0, 5), "\nlong_name = 22")]]),
+    ("x = 1\n\x0c\nabc = 1\nb = 2\n",
+     [[_range_change((3, 0), (3, 1), "bbbbbb")], [_range_change((2, 0), (2, 0), "# \u2028 \x0b\n")]]),
+    ("s = '\U0001f600\U0001f600'  # \u2028 x\r\nt = 1\r\n",
+     [[_range_change((0, 7), (0, 9), "é"), _range_change((1, 0), (1, 1), "ttttt")],
+      [_range_change((2, 0), (2, 0), "u = 3\r\n")]]),
+    ("a = 1\rbb = 2\r",
+     [[_range_change((1, 2), (1, 99), " = 22")], [_range_change((9, 0), (9, 0), "c = 3\r")]]),
+    ("a = 1\n", [[{"text": "x = 1\nlong_name = 22\n"}],  # the whole text
+                 [_range_change((0, 0), (1, 0), "")]]),
+]
+
+
+@pytest.mark.parametrize("text, changes", INCREMENTAL)
+def test_incremental_changes_are_applied_on_the_protocols_lines(client, tmp_path, text, changes):
+    uri = client.open(tmp_path / "m.py", text)
+    for version, batch in enumerate(changes, 2):
+        client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": version}, "contentChanges": batch})
+        for change in batch:
+            if "range" in change:
+                text = apply_edits(text, [{"range": change["range"], "newText": change["text"]}])
+            else:
+                text = change["text"]
+    # The server aligns exactly the text the editor holds.
+    assert apply_edits(text, client.format(uri)) == zorbel.align(text)
+    client.change(uri, text, version=len(changes) + 2)
+    assert apply_edits(text, client.format(uri)) == zorbel.align(text)
 
 
 def test_fenced_output_inserts_lines_without_touching_the_rest(tmp_path):

@@ -89,7 +89,10 @@ def align(
 
     A line whose trailing comment is ``# fmt: skip`` or ``# zorbel: skip``
     is kept as it is and ends the group of lines before it; the lines from
-    ``# zorbel: off`` to ``# zorbel: on`` are kept as written.
+    ``# zorbel: off`` to ``# zorbel: on`` are kept as written (a region
+    without its ``on`` ends with its block, at the first statement indented
+    less than the one after the ``off``; an ``on`` closes the innermost
+    region).
 
     With ``line_ranges``, a list of ``(start, end)`` pairs of 1-based,
     inclusive line numbers (an editor's selection), only the groups of

@@ -2,11 +2,11 @@
 spelling; the core writes the fences."""
 from __future__ import annotations
 
-from typing import List, Optional, Sequence, Set, Tuple
+from typing import Any, List, Mapping, Optional, Sequence, Set, Tuple
 
 import _zorbel
 
-from zorbel.mode import Mode, Style, checked_line_ranges
+from zorbel.mode import FenceStyle, Mode, Style, checked_line_ranges
 
 # A text whose grid layout has not come back to an earlier one after this
 # many passes is returned as the last pass left it (none of the standard
@@ -38,6 +38,27 @@ def _grid(
     return current
 
 
+def refused_settings(settings: Mapping[str, Any]) -> Optional[str]:
+    """Why settings given together (converted, keyed by option name; those
+    left out take their defaults) cannot be honoured, or None.
+
+    The grid style's fence lines carry no mark of zorbel's, so it cannot
+    tell them from a file's own: it keeps the fences a file has, and adds
+    fence lines (module or black spelling) with fences on.  Removing them,
+    and the skip spelling, are refused rather than ignored.
+    """
+    if settings.get("style") is not Style.GRID:
+        return None
+    if settings.get("fences") is False:
+        return ("--no-fences does not apply to --style grid: its fence lines carry no "
+                "mark of zorbel's, so they cannot be told from a file's own (the grid "
+                "style keeps the fences a file has)")
+    if settings.get("fence_style") is FenceStyle.SKIP:
+        return ("--fence-style skip does not apply to --style grid, which protects "
+                "aligned blocks with fence lines: use module (its default) or black")
+    return None
+
+
 def align_source(
     text: str,
     mode: Mode = Mode(),
@@ -51,7 +72,8 @@ def align_source(
     """
     ranges = checked_line_ranges(line_ranges)
     if mode.style is Style.GRID:
-        return _grid(text, bool(mode.fences), mode.fence_style.value, ranges)
+        spelling = FenceStyle.BLACK if mode.fence_style is FenceStyle.BLACK else FenceStyle.MODULE
+        return _grid(text, bool(mode.fences), spelling.value, ranges)
     return _zorbel.align(
         text,
         fences=mode.fences,

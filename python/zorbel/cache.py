@@ -7,14 +7,16 @@ settings that change the output; other versions and settings use other files.
 
 The folder is `$ZORBEL_CACHE_DIR` when set, else `zorbel` in the user cache
 folder (`$XDG_CACHE_HOME`, by default `~/.cache`).  A cache that cannot be
-read is treated as empty, and one that cannot be written is left as it was:
+read (or is not a regular file: a pipe is never waited on) is ignored with
+a note, and one that cannot be written is left as it was:
 the cache only ever saves time.
 """
 from __future__ import annotations
 
 import hashlib
 import os
-from typing import FrozenSet, Iterable, Optional
+import stat
+from typing import Callable, FrozenSet, Iterable, Optional
 
 import _zorbel
 
@@ -65,15 +67,38 @@ def cache_file(settings_key: str, folder: Optional[str] = None) -> str:
     return os.path.join(folder or cache_folder(), f"aligned-{key}.bin")
 
 
-def load(path: str) -> FrozenSet[bytes]:
+def load(path: str, note: Optional[Callable[[str], None]] = None) -> FrozenSet[bytes]:
+    """The hashes in the cache file at `path`; none when there is no such
+    file.  Anything but a regular file that can be read (a pipe, a device,
+    a folder) is ignored, and `note` is told why: it is opened without
+    waiting for a writer and never read."""
+    flags = os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0)
     try:
-        with open(path, "rb") as handle:
-            data = handle.read(MAX_ENTRIES * DIGEST_SIZE + 1)
-    except OSError:
+        fd = os.open(path, flags)
+    except FileNotFoundError:
         return frozenset()
+    except OSError as exc:
+        return _ignored(note, path, exc.strerror or str(exc))
+    try:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            return _ignored(note, path, "not a regular file")
+        with os.fdopen(fd, "rb") as handle:
+            fd = -1
+            data = handle.read(MAX_ENTRIES * DIGEST_SIZE + 1)
+    except OSError as exc:
+        return _ignored(note, path, exc.strerror or str(exc))
+    finally:
+        if fd >= 0:
+            os.close(fd)
     if len(data) % DIGEST_SIZE or len(data) > MAX_ENTRIES * DIGEST_SIZE:
         return frozenset()  # damaged or oversized: start again
     return frozenset(data[i:i + DIGEST_SIZE] for i in range(0, len(data), DIGEST_SIZE))
+
+
+def _ignored(note: Optional[Callable[[str], None]], path: str, why: str) -> FrozenSet[bytes]:
+    if note is not None:
+        note(f"note: the cache {path} cannot be read ({why}); it is ignored")
+    return frozenset()
 
 
 def save(path: str, known: FrozenSet[bytes], new: Iterable[bytes]) -> bool:

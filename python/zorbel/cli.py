@@ -13,7 +13,7 @@ import sys
 import signal
 from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
-from zorbel import cache
+from zorbel import aligning, cache
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
 from zorbel.diffing import colour_diff
 from zorbel.escaping import printable, without_surrogates
@@ -105,6 +105,9 @@ def build_parser() -> argparse.ArgumentParser:
             "target-version, exclude, extend-exclude, force-exclude, and inlay-hints for "
             "zorbel server; the target version also from requires-python, the line length "
             "also from [tool.black] or [tool.ruff]); command-line options win. "
+            "The grid style keeps the fences a file has and adds fence lines (module or "
+            "black spelling) with --fences; --no-fences and --fence-style skip are refused "
+            "with it, as its fences cannot be told from a file's own. "
             "Exit codes: 0 done, 1 --check found files to change, 2 bad usage, 123 a file could not be aligned or "
             "standard input or output failed, 130/143 stopped by SIGINT/SIGTERM."
         ),
@@ -265,13 +268,13 @@ def _plural(count: int, what: str) -> str:
 def summary(counts: Dict[str, int], dry_run: bool) -> str:
     words = (
         {"changed": "would be reformatted", "unchanged": "would be left unchanged",
-         "failed": "would fail to reformat"}
+         "skipped": "would be skipped", "failed": "would fail to reformat"}
         if dry_run
         else {"changed": "reformatted", "unchanged": "left unchanged",
-              "failed": "failed to reformat"}
+              "skipped": "skipped", "failed": "failed to reformat"}
     )
-    parts = [_plural(counts[key], words[key]) for key in ("changed", "unchanged", "failed")
-             if counts[key]]
+    parts = [_plural(counts.get(key, 0), words[key])
+             for key in ("changed", "unchanged", "skipped", "failed") if counts.get(key, 0)]
     return ", ".join(parts) + "."
 
 
@@ -453,6 +456,9 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         extend_text = settings.get("extend_exclude")
         exclude = compile_pattern(exclude_text, "exclude") if exclude_text else None
         extend = compile_pattern(extend_text, "extend-exclude") if extend_text else None
+        refused = aligning.refused_settings(settings)
+        if refused is not None:
+            raise ValueError(refused)
         layout = Mode.from_settings(settings)
         target = settings.get("target_version") or TargetVersion.running()
     except (ConfigError, ValueError) as exc:
@@ -506,11 +512,11 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         report.detail("cache: off")
     else:
         cache_path = cache.cache_file(repr(options.layout))
-        known = cache.load(cache_path)
+        known = cache.load(cache_path, report.note)
         report.detail(f"cache folder: {os.path.dirname(cache_path)}")
     newly_aligned: List[bytes] = []
 
-    counts = {"changed": 0, "unchanged": 0, "failed": len(found.errors)}
+    counts = {"changed": 0, "unchanged": 0, "skipped": 0, "failed": len(found.errors)}
     undecided = 0
     written: List[str] = []
     reported = set()
@@ -555,6 +561,13 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 report.detail(f"{outcome.path}: {outcome.check}")
             if outcome.status == "failed":
                 report.error(outcome.message)
+                continue
+            if outcome.status == "skipped":
+                # Neither aligned nor known aligned: said, never cached.
+                report.note(f"{'would skip' if dry_run else 'skipped'} {outcome.path}: "
+                            f"{outcome.message}")
+                if outcome.output is not None:
+                    output.write(outcome.output)
                 continue
             if (outcome.aligned_digest is not None and outcome.path != "-"
                     and not outcome.cached):

@@ -123,6 +123,8 @@ def _align_notebook(text: str, label: str, mode: Mode) -> str:
     except notebook.CellFailure as exc:
         raise FormatFailure(
             f"cannot align {label}:cell {exc.cell}: {exc.error}; nothing changed") from None
+    if aligned.skipped:
+        raise FormatFailure(f"zorbel left {label} as it is: {aligned.skipped}")
     return aligned.data.decode("utf-8")
 
 
@@ -164,6 +166,9 @@ def align_document(
     """
     label = path or "<document>"
     settings = document_settings(path, editor, folder)
+    refused = aligning.refused_settings(settings)
+    if refused is not None:
+        raise FormatFailure(f"zorbel left {label} as it is: {refused}")
     mode = Mode.from_settings(settings)
     line_ranges = None if line_range is None else [line_range]
     if path is not None and notebook.is_notebook(path):

@@ -9,7 +9,11 @@ A code cell is aligned like a file of its own and checked like one: the
 aligned cell must be the same program.  IPython's own syntax is kept out of
 the aligner: a line magic (``%time f()``), a shell line (``!ls``), a help
 line (``obj?``, ``?obj``) or an assignment from one (``files = !ls``) is
-replaced by a comment while the cell is aligned, and put back as it was; a
+replaced by a comment while the cell is aligned, and put back as it was.
+Only a line that begins a statement can be one: a line inside a string
+literal, inside brackets or after a continuation backslash never is.  The
+cell as written, IPython lines and all, is then checked against the
+original: the same IPython lines, and the same program in the rest.  A
 cell magic (``%%bash``, a cell in another language) leaves the whole cell
 as it is, and so does a cell that does not parse even with those lines
 replaced.
@@ -23,15 +27,16 @@ import tokenize
 from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Tuple
 
+import _zorbel
+
 from zorbel import safety
+from zorbel.mode import TargetVersion
 from zorbel.text_edits import split_lines
 
 SUFFIX = ".ipynb"
 
 # A line IPython rewrites: magic, shell or help, alone or assigned from.
-_IPYTHON_LINE = re.compile(
-    r"^[ \t]*(?:[%!?]|[\w.,\[\]() \t*]+=[ \t]*[%!])|\?[ \t]*$"
-)
+_IPYTHON_START = re.compile(r"[%!?]|[\w.,\[\]() \t*]+=[ \t]*[%!]")
 _MARKER = "# zorbel: ipython line {}"
 # Jupyter keeps a source as a list of lines ended by "\n" only.
 _JUPYTER_LINE = re.compile(r"[^\n]*\n|[^\n]+\Z")
@@ -56,8 +61,11 @@ class AlignedNotebook:
     # (cell number, 1-based among all cells; old source; new source) of each
     # changed code cell
     cells: List[Tuple[int, str, str]] = field(default_factory=list)
-    # why the notebook or a cell was left as it is, for -v
+    # why a cell was left as it is, for -v
     notes: List[str] = field(default_factory=list)
+    # why the notebook as a whole was left as it is, not aligned: it was
+    # not looked at, or its aligned cells cannot be written back
+    skipped: str = ""
 
 
 def is_notebook(path: str) -> bool:
@@ -79,27 +87,89 @@ def _as_source(text: str, like: Any) -> Any:
 
 def _serialise(notebook: Any, data: bytes) -> Optional[Callable[[Any], bytes]]:
     """A function that writes a notebook as `data` was written, found by
-    writing the unchanged `notebook` back: None when no way gives `data`."""
+    writing the unchanged `notebook` back: None when no way gives `data`.
+
+    The ways tried: indented as its second line is, or on one line with or
+    without spaces after separators; escaped to ASCII or not; its line
+    ends and the white space after its JSON as they are."""
     text = data.decode("utf-8")
-    newline = "\r\n" if "\r\n" in text else "\n"
-    lines = text.split(newline)
-    indent: Any = None
+    body = text.rstrip(" \t\r\n")
+    final = text[len(body):]
+    newline = "\r\n" if "\r\n" in body else "\n"
+    lines = body.split(newline)
+    layouts: List[Tuple[Any, Tuple[str, str]]] = [(None, (", ", ": ")), (None, (",", ":"))]
     if len(lines) > 1:
         second = lines[1]
-        indent = second[: len(second) - len(second.lstrip(" \t"))] or None
-    separators = (",", ": ") if indent is not None else (", ", ": ")
-    final = newline if text.endswith(newline) else ""
-    for ensure_ascii in (False, True):
-        def write(value: Any, ensure_ascii: bool = ensure_ascii) -> bytes:
-            out = json.dumps(value, indent=indent, ensure_ascii=ensure_ascii,
-                             separators=separators)
-            if newline != "\n":
-                out = out.replace("\n", newline)
-            return (out + final).encode("utf-8")
+        indent = second[: len(second) - len(second.lstrip(" \t"))]
+        layouts = [(indent or 0, (",", ": "))]
+    for indent, separators in layouts:
+        for ensure_ascii in (False, True):
+            def write(value: Any, ensure_ascii: bool = ensure_ascii, indent: Any = indent,
+                      separators: Tuple[str, str] = separators) -> bytes:
+                out = json.dumps(value, indent=indent, ensure_ascii=ensure_ascii,
+                                 separators=separators)
+                if newline != "\n":
+                    out = out.replace("\n", newline)
+                return (out + final).encode("utf-8")
 
-        if write(notebook) == data:
-            return write
+            if write(notebook) == data:
+                return write
     return None
+
+
+def _is_ipython_line(body: str) -> bool:
+    """Whether a line that begins a statement is one IPython rewrites."""
+    stripped = body.lstrip(" \t")
+    if not stripped or stripped.startswith("#"):
+        return False
+    return bool(_IPYTHON_START.match(stripped)) or _is_help_line(body)
+
+
+def _is_help_line(body: str) -> bool:
+    """Whether the line ends in `?` marks that stand in its code, not in a
+    string or a comment."""
+    code = body.rstrip(" \t")
+    if not code.endswith("?"):
+        return False
+    before = code.rstrip("?")
+    if _zorbel.LineScanner().scan(before)[1]:
+        return False  # the marks are in a string
+    # A quote after code opens a string left open at the line's end; after
+    # a comment's text it is more of the comment.
+    return bool(_zorbel.LineScanner().scan(before + "'")[1])
+
+
+def _line_body(line: str) -> str:
+    return line.rstrip("\r\n")
+
+
+def ipython_lines(lines: List[str]) -> List[int]:
+    """The indexes of the lines of a cell that IPython rewrites: a line
+    that begins a statement (outside any string, bracket or continued line,
+    as the aligner's own scan follows them) and is a magic, shell or help
+    line, with the lines its final backslash continues.  Such a line is not
+    Python: the scan passes over it."""
+    scanner = _zorbel.LineScanner()
+    found: List[int] = []
+    continued = False
+    for index, line in enumerate(lines):
+        body = _line_body(line)
+        if continued or (scanner.at_statement_start and _is_ipython_line(body)):
+            found.append(index)
+            continued = body.endswith("\\")
+            continue
+        scanner.scan(body)
+    return found
+
+
+def _with_markers(lines: List[str], indexes: List[int]) -> str:
+    """The cell with each line of `indexes` replaced by a numbered comment."""
+    lines = list(lines)
+    for number, index in enumerate(indexes):
+        body = _line_body(lines[index])
+        indent = body[: len(body) - len(body.lstrip(" \t"))]
+        lines[index] = indent + _MARKER.format(number) + lines[index][len(body):]
+    return "".join(lines)
 
 
 def _hide_ipython(text: str) -> Optional[Tuple[str, List[str]]]:
@@ -107,17 +177,11 @@ def _hide_ipython(text: str) -> Optional[Tuple[str, List[str]]]:
     the lines replaced; None for a cell that does not parse even so (leave
     it as it is)."""
     lines = split_lines(text)
-    hidden: List[str] = []
-    for index, line in enumerate(lines):
-        body = line.rstrip("\r\n")
-        if _IPYTHON_LINE.search(body) and not body.lstrip().startswith("#"):
-            ending = line[len(body):]
-            indent = body[: len(body) - len(body.lstrip(" \t"))]
-            lines[index] = indent + _MARKER.format(len(hidden)) + ending
-            hidden.append(body)
-    if not hidden:
+    indexes = ipython_lines(lines)
+    if not indexes:
         return None
-    replaced = "".join(lines)
+    hidden = [_line_body(lines[index]) for index in indexes]
+    replaced = _with_markers(lines, indexes)
     try:
         safety.parse(replaced)
         # Each marker must be a comment of its own, not text in a string.
@@ -145,6 +209,29 @@ def _show_ipython(text: str, hidden: List[str]) -> Optional[str]:
     return "".join(lines) if found == len(hidden) else None
 
 
+def check_cell(old: str, new: str) -> None:
+    """Raise safety.EquivalenceError unless the cell `new`, as written, is
+    the cell `old` with the same IPython lines, byte for byte, and the same
+    program around them.
+
+    The IPython lines of each cell are found afresh, and the rest of both
+    cells, the lines that are Python, go through the same-program check: so
+    a string literal that spans lines is compared whole, whatever lines
+    stand around it.
+    """
+    old_lines, new_lines = split_lines(old), split_lines(new)
+    old_found, new_found = ipython_lines(old_lines), ipython_lines(new_lines)
+    moved = sorted(set(old_found) ^ set(new_found)) or [
+        index for index in old_found if old_lines[index] != new_lines[index]]
+    if moved:
+        raise safety.EquivalenceError(
+            moved[0] + 1, moved[0] + 1, "the aligned cell changes its IPython lines")
+    old_code = _with_markers(old_lines, old_found)
+    new_code = _with_markers(new_lines, new_found)
+    safety.check_tokens(old_code, new_code, TargetVersion.running().value)
+    safety.check_equivalent(safety.parse(old_code), new_code, "<cell>")
+
+
 def align_cell(text: str, align: Callable[[str], str], check: bool = True) -> Tuple[str, str]:
     """A code cell aligned with `align`, and "" or why it was left as it is.
 
@@ -166,14 +253,31 @@ def align_cell(text: str, align: Callable[[str], str], check: bool = True) -> Tu
     result = align(code)
     if result == code:
         return text, ""
-    if check:
-        safety.check_equivalent(tree, result, "<cell>")
     if hidden:
         shown = _show_ipython(result, hidden)
         if shown is None:
             return text, "its IPython lines could not be kept in place"
         result = shown
+    if check:
+        if hidden:
+            check_cell(text, result)
+        else:
+            safety.check_equivalent(tree, result, "<cell>")
     return result, ""
+
+
+def _format_version(value: Any) -> Optional[int]:
+    """The major version a notebook's "nbformat" gives, a number or the
+    digits of one; None when it gives none."""
+    if isinstance(value, bool):
+        return None
+    if isinstance(value, int):
+        return value
+    if isinstance(value, float) and value.is_integer():
+        return int(value)
+    if isinstance(value, str) and value.strip().isdigit():
+        return int(value.strip())
+    return None
 
 
 def _language(notebook: Dict[str, Any]) -> Optional[str]:
@@ -200,15 +304,24 @@ def align_notebook(data: bytes, align: Callable[[str], str], check: bool = True)
         notebook = json.loads(data.decode("utf-8"))
     except (UnicodeDecodeError, ValueError) as exc:
         raise NotebookError(f"not a notebook (invalid JSON: {exc})") from None
-    if not isinstance(notebook, dict) or not isinstance(notebook.get("cells"), list):
+    if not isinstance(notebook, dict):
         raise NotebookError("not a notebook (no list of cells)")
     outcome = AlignedNotebook(data)
-    if notebook.get("nbformat") != 4:
-        outcome.notes.append(f"left as it is: nbformat {notebook.get('nbformat')}, not 4")
+    version = _format_version(notebook.get("nbformat"))
+    has_cells = isinstance(notebook.get("cells"), list)
+    if version is None and not has_cells and "worksheets" not in notebook:
+        raise NotebookError("not a notebook (no list of cells)")
+    if version != 4:
+        # Another format (nbformat 3 keeps its cells in worksheets): not
+        # zorbel's to read, and no fault of the run.
+        outcome.skipped = (f"nbformat {version}, not 4" if version is not None
+                           else "it gives no nbformat version")
         return outcome
+    if not has_cells:
+        raise NotebookError("not a notebook (no list of cells)")
     language = _language(notebook)
     if language is not None and language.lower() != "python":
-        outcome.notes.append(f"left as it is: its language is {language}, not Python")
+        outcome.skipped = f"its language is {language}, not Python"
         return outcome
     for number, cell in enumerate(notebook["cells"], 1):
         if not isinstance(cell, dict) or cell.get("cell_type") != "code":
@@ -229,10 +342,10 @@ def align_notebook(data: bytes, align: Callable[[str], str], check: bool = True)
         return outcome
     write = _serialise(json.loads(data.decode("utf-8")), data)
     if write is None:
-        outcome.notes.append(
-            "left as it is: writing its JSON back unchanged does not give its bytes "
-            "(indentation, escapes or number spelling of its own), and zorbel never "
-            "reformats a notebook's JSON")
+        outcome.skipped = (
+            "writing its JSON back unchanged does not give its bytes (spacing, escapes, "
+            "number spelling or keys of its own), and zorbel never reformats a "
+            "notebook's JSON")
         outcome.cells = []
         return outcome
     outcome.data = write(notebook)

@@ -45,8 +45,10 @@ Block = Tuple[Optional[int], int, int]
 @dataclass
 class Outcome:
     path: str
-    status: str  # "changed", "unchanged" or "failed"
-    message: str = ""  # the error line for a failure
+    # "changed", "unchanged", "failed" or "skipped" (a notebook left as it
+    # is without being aligned: the message says why)
+    status: str
+    message: str = ""  # the error line for a failure, why a file was skipped
     diff: str = ""  # in diff mode, for a changed file
     output: Optional[bytes] = None  # standard input's result, in write mode
     note: str = ""  # how a changed file was written, when not as usual
@@ -211,6 +213,8 @@ def _aligned_notebook(
         if isinstance(exc.error, safety.EquivalenceError):
             return Outcome(path, "failed", _not_same_program(cell, exc.error))
         return Outcome(path, "failed", f"cannot format {cell}: {exc.error}")
+    if aligned.skipped:
+        return Outcome(path, "skipped", aligned.skipped)
     diff = ""
     if options.mode == "diff":
         # Only the notebook's last diff may end with the mark of a last line
@@ -234,6 +238,8 @@ def _process(
     label = label or path
     found = _aligned(path, data, options, label)
     if isinstance(found, Outcome):
+        if found.status == "skipped" and path == "-" and options.mode == "write":
+            found.output = data
         return found
     new_data, diff, note, check, undecided, blocks = found
     changed = new_data != data

@@ -23,7 +23,10 @@ hints are on by default when the editor says it can show them.
 This module loads the protocol library, which takes a while: the command
 answers ``initialize`` first (`zorbel.server_start`) and imports it after.
 
-Documents are synchronised whole (every change sends the full text), so the
+Documents are synchronised by incremental changes (a change may also send
+the full text).  zorbel applies each change itself, at positions counted on
+the lines the protocol defines (ended by CR LF, CR or LF only; a form feed
+or U+2028 ends none), the lines that formatting and hints use too, so the
 text aligned is always exactly the editor's.
 """
 from __future__ import annotations
@@ -41,6 +44,7 @@ from pygls.exceptions import (
 )
 from pygls.lsp.server import LanguageServer
 from pygls.protocol import LanguageServerProtocol
+from pygls.protocol.language_server import lsp_method
 from pygls.uris import to_fs_path
 from pygls.workspace import TextDocument
 
@@ -67,6 +71,38 @@ class _BadRequest(NamedTuple):
     id: Any
     method: str
     error: JsonRpcException
+
+
+def _offset(text: str, lines: Sequence[str], position: types.Position,
+            units: Any) -> int:
+    """The index in `text` (split into `lines`) of a position whose
+    character counts the client's units; past a line's end is its end,
+    and past the last line the end of the text."""
+    if position.line >= len(lines):
+        return len(text)
+    start = sum(len(line) for line in lines[:position.line])
+    line = lines[position.line]
+    body = line.rstrip("\r\n")
+    counted = 0
+    for index, char in enumerate(body):
+        if counted >= position.character:
+            return start + index
+        counted += units(char)
+    return start + len(body)
+
+
+def apply_change(text: str, change: Any, units: Any) -> str:
+    """`text` after one change from the editor: the whole text, or a range
+    (positions in the client's units, `units(text)` counting them)
+    replaced."""
+    if not isinstance(change, types.TextDocumentContentChangePartial):
+        return str(change.text)
+    lines = split_lines(text)
+    start = _offset(text, lines, change.range.start, units)
+    end = _offset(text, lines, change.range.end, units)
+    if end < start:
+        start, end = end, start
+    return text[:start] + change.text + text[end:]
 
 
 class ZorbelProtocol(LanguageServerProtocol):
@@ -105,13 +141,29 @@ class ZorbelProtocol(LanguageServerProtocol):
             return  # a notification after shutdown is dropped
         super().handle_message(message)
 
+    @lsp_method(types.TEXT_DOCUMENT_DID_CHANGE)
+    def lsp_text_document__did_change(self, params: types.DidChangeTextDocumentParams) -> Any:
+        """Applies the editor's changes on the protocol's lines and keeps
+        the result as the document's whole text."""
+        document = self.workspace.text_documents.get(unquote(params.text_document.uri))
+        if document is not None:
+            text = document.source
+            units = document.position_codec.client_num_units
+            for change in params.content_changes:
+                text = apply_change(text, change, units)
+            self.workspace.update_text_document(
+                params.text_document, types.TextDocumentContentChangeWholeDocument(text=text))
+        handler = self.fm.features.get(types.TEXT_DOCUMENT_DID_CHANGE)
+        if handler is not None:
+            yield handler, (params,), None
+
 
 class ZorbelServer(LanguageServer):
     def __init__(self) -> None:
         super().__init__(
             NAME,
             __version__,
-            text_document_sync_kind=types.TextDocumentSyncKind.Full,
+            text_document_sync_kind=types.TextDocumentSyncKind.Incremental,
             protocol_cls=ZorbelProtocol,
         )
         self.editor_settings = EditorSettings()
@@ -259,7 +311,9 @@ def _inlay_hints(
         # Hints are asked for as the user types, so a document that cannot
         # be aligned now gets none, without a message each time.
         return []
-    lines = document.lines
+    # Lines as the protocol counts them, as the hints were found: a form
+    # feed or U+2028 inside a line does not end it.
+    lines = split_lines(text)
     units = document.position_codec.client_num_units
     return [
         types.InlayHint(

@@ -64,7 +64,7 @@ def capabilities(client: Any) -> Dict[str, Any]:
     offered = _get(client, "general", "positionEncodings")
     if isinstance(offered, list):
         encoding = next((kind for kind in offered if kind in ENCODINGS), encoding)
-    sync: Dict[str, Any] = {"openClose": True, "change": 1}
+    sync: Dict[str, Any] = {"openClose": True, "change": 2}  # incremental
     for key in ("willSave", "willSaveWaitUntil"):
         if _get(client, "textDocument", "synchronization", key) is not None:
             sync[key] = False  # offered by the client, not used

@@ -1,6 +1,7 @@
 #include "lexical/fmt_markers.hpp"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "lexical/char_class.hpp"
@@ -35,6 +36,37 @@ FmtMarker fmt_marker(std::string_view line) {
     if (rest == "off") return zorbel ? FmtMarker::ZorbelOff : FmtMarker::Off;
     if (rest == "on") return zorbel ? FmtMarker::ZorbelOn : FmtMarker::On;
     return FmtMarker::None;
+}
+
+void ZorbelOffRegions::marker(FmtMarker marker) {
+    if (marker == FmtMarker::ZorbelOff) open_.push_back(kNotYet);
+    if (marker == FmtMarker::ZorbelOn && !open_.empty()) open_.pop_back();
+}
+
+void ZorbelOffRegions::statement(std::string_view line) {
+    if (open_.empty()) return;
+    std::size_t column = 0;
+    for (const char c : line) {
+        if (c == ' ') {
+            ++column;
+        } else if (c == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (c == '\f') {
+            column = 0;  // Python starts counting again after a form feed
+        } else {
+            break;
+        }
+    }
+    std::vector<std::size_t> kept;
+    kept.reserve(open_.size());
+    for (const std::size_t indent : open_) {
+        if (indent == kNotYet) {
+            kept.push_back(column);
+        } else if (indent <= column) {
+            kept.push_back(indent);
+        }
+    }
+    open_ = std::move(kept);
 }
 
 namespace {

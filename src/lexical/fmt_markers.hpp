@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zorbel::lexical {
 
@@ -18,6 +19,27 @@ enum class FmtMarker : std::uint8_t { None, Off, On, ZorbelOff, ZorbelOn };
 // or `zorbel:` followed by `off` or `on`. The caller makes sure the line
 // does not begin inside a string.
 FmtMarker fmt_marker(std::string_view line);
+
+// The `# zorbel: off` regions open where a line begins. Regions nest: a
+// `# zorbel: on` closes the innermost one open. A region also ends with the
+// block it stands in, as a block ends in Python: at the first line of code
+// that begins a statement indented less than the first such line after its
+// `# zorbel: off`. Comment lines and blank lines end no region.
+class ZorbelOffRegions {
+public:
+    // A comment line that reads as `marker`.
+    void marker(FmtMarker marker);
+    // A line of code that begins a statement (outside any string, bracket
+    // and continued line): closes the regions whose block it ends.
+    void statement(std::string_view line);
+    bool active() const { return !open_.empty(); }
+
+private:
+    static constexpr std::size_t kNotYet = static_cast<std::size_t>(-1);
+    // The indentation (in columns, tabs to multiples of 8) of each open
+    // region's block, innermost last; kNotYet until its first statement.
+    std::vector<std::size_t> open_;
+};
 
 // Whether `body`, a line's content without its indentation and trailing
 // white space, ends in a comment whose last words are `# fmt: skip` (spaces

@@ -142,7 +142,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     bool in_own = false;    // in a region between zorbel's fences
     std::string_view own_on;  // the spelling of the line that closes it
     bool in_other = false;  // in a region between someone else's fences
-    bool in_zorbel_off = false;  // in a `# zorbel: off` region, kept as written
+    ZorbelOffRegions zorbel_off;  // the `# zorbel: off` regions, kept as written
     bool decorating = false;  // the current unit so far holds decorators only
     std::uint32_t current = kNone;
 
@@ -164,8 +164,9 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         const bool comment = !begins_in_string && !body.empty() && body[0] == '#';
         const FmtMarker marker = comment ? fmt_marker(line) : FmtMarker::None;
 
-        if (marker == FmtMarker::ZorbelOff) in_zorbel_off = true;
-        if (marker == FmtMarker::ZorbelOn) in_zorbel_off = false;
+        if (!continues && !comment && !body.empty()) zorbel_off.statement(line);
+        zorbel_off.marker(marker);
+        const bool in_zorbel_off = zorbel_off.active();
 
         std::uint8_t flags = 0;
         if (marker == FmtMarker::Off && !in_other) {

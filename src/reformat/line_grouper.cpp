@@ -29,10 +29,17 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     // byte that Python reads as layout (a carriage return inside it, a form
     // feed in its indentation), or lies in a `# fmt: off` region, is copied
     // through and ends the open group.
+    // zorbel's own markers are read by `align` only, not by the class's methods.
+    const bool own_markers = selection_ != nullptr && selection_->fmt_skip;
     lexical::BracketContext at_start;
     if (track_brackets_) at_start = brackets_.context();
+    // A `# zorbel: off` region ends with its block, which a line inside
+    // brackets does not end: `align` follows the brackets in every style.
+    const bool brackets = track_brackets_ || own_markers;
+    const bool begins_statement = !strings_.inside() && !after_continuation_ &&
+                                  (!brackets || brackets_.depth() == 0);
     const lexical::LineStrings s =
-        lexical::scan_line_strings(line, strings_, track_brackets_ ? &brackets_ : nullptr);
+        lexical::scan_line_strings(line, strings_, brackets ? &brackets_ : nullptr);
     const std::size_t p = lexical::skip_spaces_and_tabs(line, 0);
     const bool verbatim = s.begins_in_string || s.ends_in_string || s.ends_with_continuation ||
                           after_continuation_ || lexical::form_feed_in_indentation(line, p) ||
@@ -43,19 +50,19 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     lexical::FmtMarker marker = s.begins_in_string || p == line.size() || line[p] != '#'
                                     ? lexical::FmtMarker::None
                                     : lexical::fmt_marker(line);
-    // zorbel's own markers are read by `align` only, not by the class's methods.
-    const bool own_markers = selection_ != nullptr && selection_->fmt_skip;
     if (!own_markers && (marker == lexical::FmtMarker::ZorbelOff || marker == lexical::FmtMarker::ZorbelOn)) {
         marker = lexical::FmtMarker::None;
     }
+    if (own_markers && begins_statement && p < line.size() && line[p] != '#') {
+        zorbel_off_.statement(line);
+    }
     // A `# zorbel: off` region is kept as written, whatever the style.
-    const bool as_written = in_zorbel_off_ || marker == lexical::FmtMarker::ZorbelOff ||
+    const bool as_written = zorbel_off_.active() || marker == lexical::FmtMarker::ZorbelOff ||
                             marker == lexical::FmtMarker::ZorbelOn;
     const bool protect = in_fmt_off_ || marker != lexical::FmtMarker::None;
     if (marker == lexical::FmtMarker::Off) in_fmt_off_ = true;
     if (marker == lexical::FmtMarker::On) in_fmt_off_ = false;
-    if (marker == lexical::FmtMarker::ZorbelOff) in_zorbel_off_ = true;
-    if (marker == lexical::FmtMarker::ZorbelOn) in_zorbel_off_ = false;
+    zorbel_off_.marker(marker);
 
     if (style_.grouping == Grouping::Sections && verbatim && at_start.depth == 0 &&
         !s.begins_in_string) {

@@ -16,6 +16,7 @@
 #include "layout/anchor_cells.hpp"
 #include "lexical/line_anchors.hpp"
 #include "lexical/open_brackets.hpp"
+#include "lexical/fmt_markers.hpp"
 #include "lexical/string_state.hpp"
 #include "lexical/token_buffer.hpp"
 #include "zorbel/line_selection.hpp"
@@ -143,7 +144,7 @@ private:
     bool carriage_returns_ = true;  // lines may hold a carriage return
     bool after_continuation_ = false;
     bool in_fmt_off_ = false;
-    bool in_zorbel_off_ = false;
+    lexical::ZorbelOffRegions zorbel_off_;
 
     std::vector<Member> group_;
     lexical::TokenBuffer tokens_;  // of the open group, then of the line being read
