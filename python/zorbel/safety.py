@@ -45,19 +45,68 @@ class EquivalenceError(Exception):
         self.detail = detail
 
 
+def _declared_encoding(text: str) -> str:
+    """The encoding Python reads a file of `text` with: from the coding
+    cookie of its first two lines, as the interpreter finds it; the reason
+    when the cookie is refused."""
+    data = text[:4096].encode("utf-8", "replace")
+    lines = iter(data.splitlines(keepends=True)[:2])
+    try:
+        encoding, _ = tokenize.detect_encoding(lambda: next(lines, b""))
+    except SyntaxError as exc:
+        return f"refused: {exc.msg}"
+    return encoding
+
+
+def check_declared_encoding(source: str, result: str) -> None:
+    """Raise EquivalenceError unless `result` declares the encoding that
+    `source` declares: a coding cookie that comes up to, or leaves, the
+    first two lines changes how Python decodes every byte of the file."""
+    before, after = _declared_encoding(source), _declared_encoding(result)
+    if before != after:
+        raise EquivalenceError(
+            1, 1, f"the aligned code declares another encoding ({after}, not {before})"
+        )
+
+
+def check_written_bytes(result: str, data: bytes, decoded: Callable[[bytes], str]) -> None:
+    """Raise EquivalenceError unless `data`, decoded as Python decodes a
+    source file (`decoded`: byte order mark, coding cookie on line 1 or 2),
+    gives back exactly the checked text `result`."""
+    try:
+        text = decoded(data)
+    except Exception as exc:  # the bytes do not decode at all
+        raise EquivalenceError(1, 1, f"the bytes to write do not decode: {exc}") from None
+    if text == result:
+        return
+    line = 1
+    for line, (a, b) in enumerate(zip(result.splitlines(), text.splitlines()), start=1):
+        if a != b:
+            break
+    raise EquivalenceError(
+        line, line, "the bytes to write would be decoded as another text"
+    )
+
+
 def check_tokens(source: str, result: str, target: str) -> Optional[str]:
     """Prove `result` the same program as `source` from their tokens.
 
     Returns None when the tokens prove it, and the reason when the check
     cannot decide (a text its tokenizer cannot read); raises
     EquivalenceError when the result is another program or loses a
-    comment.  `target` ("py38" to "py313") chooses the lexical rules.
+    comment.  `target` ("py38" to "py314") is the oldest version whose
+    lexical rules apply: the result must be the same program under each
+    version from there on.
     """
     import _zorbel
 
-    verdict, line_a, line_b, detail = _zorbel.verify_tokens(
-        source, result, target_version=target
-    )
+    check_declared_encoding(source, result)
+    try:
+        verdict, line_a, line_b, detail = _zorbel.verify_tokens(
+            source, result, target_version=target
+        )
+    except ValueError as exc:  # a text that UTF-8 cannot encode
+        return str(exc)
     if verdict == "same":
         return None
     if verdict == "different":

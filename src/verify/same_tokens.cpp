@@ -3,6 +3,7 @@
 
 #include "fence_comments.hpp"
 #include "python_tokens.hpp"
+#include "version_rules.hpp"
 #include "zorbel/verify.hpp"
 
 namespace zorbel {
@@ -50,12 +51,33 @@ VerifyResult outcome(Verdict verdict, const Side& a, const Side& b, std::string 
     return VerifyResult{verdict, a.token.line, b.token.line, std::move(detail)};
 }
 
-}  // namespace
+bool is_template_start(Kind kind) {
+    return kind == Kind::FstringStart || kind == Kind::TstringStart;
+}
 
-VerifyResult verify_same_tokens(std::string_view source, std::string_view result,
-                                PythonVersion target) {
-    Side a(source, target);
-    Side b(result, target);
+bool is_template_end(Kind kind) { return kind == Kind::FstringEnd || kind == Kind::TstringEnd; }
+
+// Whether the rest of `side`'s text can be read to its end.
+bool reads_to_end(Side& side) {
+    Token token;
+    while (side.stream.next(token)) {
+        if (token.kind == Kind::EndMarker) return true;
+    }
+    return false;
+}
+
+// The comparison under one version's rules; `constructs` gets what both
+// texts hold whose reading differs between versions.
+VerifyResult same_under(std::string_view source, std::string_view result, PythonVersion version,
+                        unsigned& constructs) {
+    Side a(source, version);
+    Side b(result, version);
+    struct Collect {
+        const Side& a;
+        const Side& b;
+        unsigned& into;
+        ~Collect() { into |= a.stream.constructs() | b.stream.constructs(); }
+    } collect{a, b, constructs};
     int fstring_depth = 0;
     std::size_t fstring_a = 0, fstring_b = 0;  // where the outermost f-string starts
     for (;;) {
@@ -64,8 +86,14 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
                                 "the source's tokens: " + a.stream.error()};
         }
         if (!b.ready && !b.advance()) {
-            return VerifyResult{Verdict::Undecided, a.token.line, b.stream.line(),
-                                "the result's tokens: " + b.stream.error()};
+            const std::size_t line = a.token.line;
+            if (a.stream.failed() || !reads_to_end(a)) {
+                return VerifyResult{Verdict::Undecided, line, b.stream.line(),
+                                    "the result's tokens: " + b.stream.error()};
+            }
+            // The source reads to its end under these rules, the result not.
+            return VerifyResult{Verdict::Different, line, b.stream.line(),
+                                "the aligned code is not valid Python: " + b.stream.error()};
         }
         Token& x = a.token;
         Token& y = b.token;
@@ -94,12 +122,12 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
         if (x.kind != y.kind || (!kind_only(x.kind) && x.text != y.text)) {
             return outcome(Verdict::Different, a, b, "a token differs");
         }
-        if (x.kind == Kind::FstringStart) {
+        if (is_template_start(x.kind)) {
             if (fstring_depth++ == 0) {
                 fstring_a = a.stream.offset_of(x.text);
                 fstring_b = b.stream.offset_of(y.text);
             }
-        } else if (x.kind == Kind::FstringEnd && --fstring_depth == 0) {
+        } else if (is_template_end(x.kind) && --fstring_depth == 0) {
             // The whole f-string byte for byte: white space in a replacement
             // field is part of the value when the field ends in `=`.
             const std::size_t end_a = a.stream.offset_of(x.text) + x.text.size();
@@ -113,6 +141,33 @@ VerifyResult verify_same_tokens(std::string_view source, std::string_view result
         }
         a.ready = b.ready = false;
     }
+}
+
+}  // namespace
+
+// Same under the newest rules first: they are the strictest where versions
+// differ only in what they accept (numbers followed by names), so an older
+// version needs a reading of its own only where the texts hold a construct
+// it reads otherwise (version_rules.hpp), which real code seldom does.
+VerifyResult verify_same_tokens(std::string_view source, std::string_view result,
+                                PythonVersion oldest) {
+    const int newest = verify::kNewestMinor;
+    unsigned constructs = 0;
+    VerifyResult found = same_under(source, result, PythonVersion{3, newest}, constructs);
+    if (found.verdict != Verdict::Same) return found;
+    int read_as = newest;  // the oldest version read so far
+    for (int minor = newest - 1; minor >= oldest.minor; --minor) {
+        if (verify::same_reading(minor, read_as, constructs)) continue;
+        unsigned more = 0;
+        found = same_under(source, result, PythonVersion{3, minor}, more);
+        constructs |= more;
+        if (found.verdict != Verdict::Same) {
+            found.detail += " (under the rules of Python 3." + std::to_string(minor) + ")";
+            return found;
+        }
+        read_as = minor;
+    }
+    return found;
 }
 
 }  // namespace zorbel
