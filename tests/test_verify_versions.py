@@ -200,3 +200,102 @@ def test_bytes_that_decode_to_another_text_are_refused(result, data):
 def test_bytes_that_decode_to_the_checked_text_pass():
     text = "# -*- coding: latin-1 -*-\ns = 'é'\n"
     safety.check_written_bytes(text, text.encode("latin-1"), lambda new: decode_source(new).text)
+
+
+# --- whose comment it is -------------------------------------------------------------
+
+OWN_OFF = "# fmt: off\n# zorbel: aligned\n"
+
+
+@pytest.mark.parametrize(
+    "source, result, expected",
+    [
+        # zorbel's own region, marked as such, may come and go whole.
+        ("x = 1\nyyy = 2\n", f"{OWN_OFF}x   = 1\nyyy = 2\n# fmt: on\n", "same"),
+        (f"if a:\n    {OWN_OFF.replace(chr(10), chr(10) + '    ', 1)}    x = 1\n    # fmt: on\n",
+         "if a:\n    x = 1\n", "same"),
+        # A user's directives never.
+        ("# fmt: off\nx = [1,2]\n# fmt: on\n", "x = [1,2]\n", "different"),
+        ("x = [1,2]\n", "# fmt: off\nx = [1,2]\n# fmt: on\n", "different"),
+        ("# fmt: off\nx = 1\n# fmt: on\n", f"{OWN_OFF}x = 1\n# fmt: on\n", "different"),
+        (f"{OWN_OFF}x = 1\n# fmt: on\n", "# fmt: off\nx = 1\n# fmt: on\n", "different"),
+        (f"{OWN_OFF}x = 1\n# fmt: on\n", f"{OWN_OFF}x = 1\n", "different"),
+        ("x = 1\n# fmt: on\n", "x = 1\n", "different"),
+        ("x = 1  # fmt: off\n", "x = 1\n", "different"),
+        ("x = 1\n", "x = 1  #             fmt: off\n", "different"),
+        # The skip mark: as zorbel spells it, on a statement's line only.
+        ("x = 1\n", "# zorbel  # fmt: skip\nx = 1\n", "different"),
+        ("x = 1  # px\n", "x = 1  # px # zorbel  # fmt: skip\n", "different"),
+        ("# px\nx = 1\n", "# px  # zorbel  # fmt: skip\nx = 1\n", "different"),
+        ("x = 1  # px\n", "x = 1  # px  # zorbel  # fmt: skip\n", "same"),
+        ("x = 1  # fmt: skip\n", "x = 1\n", "different"),
+    ],
+)
+def test_only_zorbels_own_comments_may_come_and_go(source, result, expected):
+    assert verdict(source, result, "py310") == expected
+
+
+@pytest.mark.parametrize(
+    "source, result",
+    [
+        ("x = 1\n# fmt: on\n", f"{OWN_OFF}x = 1\n# fmt: on\n"),
+        (f"{OWN_OFF}x = 1\n# fmt: on\n", "x = 1\n# fmt: on\n"),
+        (f"{OWN_OFF}a = 1\n# fmt: on\n", f"{OWN_OFF}a = 1\n"),
+    ],
+)
+def test_zorbels_own_fences_come_and_go_as_a_pair(source, result):
+    assert verdict(source, result, "py310") == "different"
+    assert verdict(result, source, "py310") == "different"
+
+
+# --- comments where the token check gives up -----------------------------------------
+
+KEPT = "def f():\n    x = 1\n\n    return x  # keep me\n"
+
+
+@pytest.mark.parametrize(
+    "result, kept",
+    [
+        (KEPT, True),
+        (KEPT.replace("  # keep me", ""), False),
+        (KEPT.replace("# keep me", "# keep  me"), False),
+        (KEPT.replace("x  # keep me", "x  # keep me  # zorbel  # fmt: skip"), True),
+        ("# fmt: off\n# zorbel: aligned\n" + KEPT + "# fmt: on\n", True),
+        ("# fmt: off\n" + KEPT + "# fmt: on\n", False),
+    ],
+)
+def test_the_tree_fallback_compares_comments(monkeypatch, result, kept):
+    monkeypatch.setattr(safety, "check_tokens", lambda *args: "a text it cannot read")
+
+    def tree_check():
+        safety.check_equivalent(safety.parse(KEPT), result, "<test>")
+
+    if kept:
+        assert safety.verify_result(KEPT, result, "py310", False, tree_check)[1] is True
+    else:
+        with pytest.raises(safety.EquivalenceError, match="comments"):
+            safety.verify_result(KEPT, result, "py310", False, tree_check)
+
+
+def test_comments_tokenize_cannot_read_are_refused():
+    text = "def f():\n    x = 1\n  \\\n \n    return x  # keep me\n"
+    if sys.version_info >= (3, 12):
+        pytest.skip("this tokenize reads the text")
+    with pytest.raises(safety.EquivalenceError, match="comments cannot be compared"):
+        safety.check_comments(text, text)
+
+
+@pytest.mark.parametrize(
+    "source, result, same",
+    [
+        ('f"{x = }" + 1\n', 'f"{x= }" + 1\n', False),
+        ('f"{x = }" + 1\n', 'f"{x = }"+1\n', True),
+        ('f"{x:{w}}" + 1\n', 'f"{x:{w} }" + 1\n', False),
+    ],
+)
+def test_the_large_file_check_compares_f_strings_as_written(source, result, same):
+    if same:
+        safety.check_same_tokens(source, result)
+    else:
+        with pytest.raises(safety.EquivalenceError):
+            safety.check_same_tokens(source, result)

@@ -125,7 +125,8 @@ def verify_result(
     source: str, result: str, target: str, also_tree: bool, tree_check: Callable[[], None]
 ) -> Tuple[str, bool]:
     """The safety net: the token check, then `tree_check` when the tokens
-    cannot decide or `also_tree` asks for it.
+    cannot decide or `also_tree` asks for it; when the tokens could not
+    decide, the comments are compared apart (check_comments).
 
     When the tokens prove the result and this interpreter, older than
     `target`, cannot parse the source, the tokens alone decide.  Returns a
@@ -144,6 +145,7 @@ def verify_result(
         raise
     if undecided is None:
         return "", False
+    check_comments(source, result)
     return f"the token check could not decide ({undecided}); checked by syntax tree", True
 
 
@@ -281,12 +283,58 @@ def check_equivalent(
 # Tokens that carry no meaning for the parser beyond their kind.
 _SKIPPED_TOKENS = frozenset({tokenize.NL, tokenize.COMMENT})
 _KIND_ONLY_TOKENS = frozenset({tokenize.INDENT, tokenize.NEWLINE, tokenize.ENDMARKER})
+# The tokens that open and close an f-string or a template string, where
+# this interpreter's tokenize splits them.
+_STRING_STARTS = frozenset(
+    getattr(tokenize, name) for name in ("FSTRING_START", "TSTRING_START") if hasattr(tokenize, name)
+)
+_STRING_ENDS = frozenset(
+    getattr(tokenize, name) for name in ("FSTRING_END", "TSTRING_END") if hasattr(tokenize, name)
+)
+_SKIP_MARK = "# zorbel  # fmt: skip"
+
+
+class _Lines:
+    """A readline over `text` that keeps where each line starts, so that a
+    token's (row, column) gives its place in the text."""
+
+    def __init__(self, text: str) -> None:
+        self._stream = io.StringIO(text)
+        self.text = text
+        self.starts: List[int] = []
+        self._end = 0
+
+    def readline(self) -> str:
+        line = self._stream.readline()
+        if line:
+            self.starts.append(self._end)
+            self._end += len(line)
+        return line
+
+    def offset(self, row: int, column: int) -> int:
+        return self.starts[row - 1] + column if row <= len(self.starts) else len(self.text)
 
 
 def _significant_tokens(text: str) -> Iterator[Tuple[int, str, int]]:
-    """(kind, text, line) of each token the parser sees, one at a time."""
-    for token in tokenize.generate_tokens(io.StringIO(text).readline):
+    """(kind, text, line) of each token the parser sees, one at a time; an
+    f-string or template string is one STRING token of its source text, so
+    that the white space inside its replacement fields counts."""
+    lines = _Lines(text)
+    depth = 0
+    start = 0
+    for token in tokenize.generate_tokens(lines.readline):
         kind = token.type
+        if kind in _STRING_STARTS:
+            if depth == 0:
+                start = lines.offset(*token.start)
+            depth += 1
+            continue
+        if depth:
+            if kind in _STRING_ENDS:
+                depth -= 1
+                if depth == 0:
+                    yield tokenize.STRING, text[start:lines.offset(*token.end)], token.start[0]
+            continue
         if kind in _SKIPPED_TOKENS:
             continue
         yield kind, "" if kind in _KIND_ONLY_TOKENS else token.string, token.start[0]
@@ -298,8 +346,9 @@ def check_same_tokens(source: str, result: str) -> None:
     The check for large files: the parser builds its tree from the tokens
     alone, so equal token streams (comments, blank lines and the width of
     indentation aside) are the same program, and the streams are compared
-    one token at a time in little memory.  Raises ParseError when the source
-    itself cannot be tokenized.
+    one token at a time in little memory; f-strings are compared as written.
+    Comments are compared apart (check_comments).  Raises ParseError when the
+    source itself cannot be tokenized.
     """
     source_tokens = _significant_tokens(source)
     result_tokens = _significant_tokens(result)
@@ -325,3 +374,44 @@ def check_same_tokens(source: str, result: str) -> None:
             line_b = b[2]
         if a is None or b is None or a[:2] != b[:2]:
             raise EquivalenceError(line_a, line_b, "the aligned code is a different program")
+
+
+def _comment_lines(text: str) -> str:
+    """The comments of `text`, read by this interpreter's tokenize, on the
+    lines they stand on: a comment alone on its line as it is, a trailing
+    one after a stand-in token, every other line blank.  zorbel's skip mark
+    as a whole trailing comment is left out: it may come and go."""
+    lines = _Lines(text)
+    out: List[str] = []
+    for token in tokenize.generate_tokens(lines.readline):
+        if token.type != tokenize.COMMENT:
+            continue
+        row, column = token.start
+        begin = lines.starts[row - 1]
+        before = text[begin:begin + column]
+        comment = token.string.rstrip(" \t\f")
+        trailing = before.strip(" \t\f") != ""
+        if trailing and comment == _SKIP_MARK:
+            continue
+        out.extend("" for _ in range(row - 1 - len(out)))
+        out.append(f"x  {comment}" if trailing else comment)
+    return "\n".join(out) + "\n"
+
+
+def check_comments(source: str, result: str) -> None:
+    """Raise EquivalenceError unless `result` keeps the comments of `source`,
+    by the rules of the token check: only zorbel's own may come or go.
+
+    For the texts the token check cannot read: their comments are taken
+    from this interpreter's tokenize, and compared by the token check."""
+    import _zorbel
+
+    try:
+        comments_a, comments_b = _comment_lines(source), _comment_lines(result)
+    except (SyntaxError, tokenize.TokenError) as exc:
+        raise EquivalenceError(
+            1, 1, f"the aligned code's comments cannot be compared: {exc}"
+        ) from None
+    verdict, line_a, line_b, detail = _zorbel.verify_tokens(comments_a, comments_b)
+    if verdict != "same":
+        raise EquivalenceError(line_a, line_b, "the aligned code changes comments")

@@ -4,6 +4,7 @@
 #include "fence_comments.hpp"
 #include "python_tokens.hpp"
 #include "version_rules.hpp"
+#include "zorbel/style.hpp"
 #include "zorbel/verify.hpp"
 
 namespace zorbel {
@@ -29,11 +30,16 @@ bool kind_only(Kind kind) {
 
 // One side of the comparison: its stream and the token it stands on.
 struct Side {
+    std::string_view text;
     TokenStream stream;
     Token token;
     bool ready = false;
+    // Where zorbel's own region stands: its `# fmt: off` and marker passed,
+    // on both sides (Common) or on this one alone (Extra).
+    enum class Region { None, Common, Extra } region = Region::None;
+    bool marker_due = false;  // zorbel's own `# fmt: off` went as an extra
 
-    Side(std::string_view text, PythonVersion version) : stream(text, version) {}
+    Side(std::string_view text_, PythonVersion version) : text(text_), stream(text_, version) {}
 
     // Stands on the next token that is not NL; false at an error.
     bool advance() {
@@ -41,6 +47,61 @@ struct Side {
             if (token.kind != Kind::Nl) {
                 ready = true;
                 return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether the comment `t` follows another token on its line.
+    bool trailing(const Token& t) const {
+        std::size_t at = stream.offset_of(t.text);
+        while (at > 0) {
+            const char c = text[--at];
+            if (c == '\n' || c == '\r') return false;
+            if (c != ' ' && c != '\t' && c != '\f') return true;
+        }
+        return false;
+    }
+
+    // Whether the comment `t` (`trimmed`) opens zorbel's own region.
+    bool opens_own_region(const Token& t, std::string_view trimmed) const {
+        return verify::own_comment(trimmed) == verify::OwnComment::BlackOff && !trailing(t) &&
+               verify::marker_follows(text, stream.offset_of(t.text) + t.text.size());
+    }
+
+    // The comment `t` (`trimmed`), common to both sides, is passed; false
+    // when it closes a region that only this side opened.
+    bool passed(const Token& t, std::string_view trimmed) {
+        marker_due = false;
+        if (opens_own_region(t, trimmed)) {
+            region = Region::Common;
+        } else if (trimmed == kBlackFenceOn) {
+            const bool whole = region != Region::Extra;
+            region = Region::None;
+            return whole;
+        }
+        return true;
+    }
+
+    // Whether the comment `t` (`trimmed`), which only this side has, is one
+    // zorbel may add or drop where it stands; it is passed if so.
+    bool own_extra(const Token& t, std::string_view trimmed) {
+        const bool due = marker_due;
+        marker_due = false;
+        switch (verify::own_comment(trimmed)) {
+            case verify::OwnComment::None: return false;
+            case verify::OwnComment::ModuleFence: return !trailing(t);
+            case verify::OwnComment::SkipMark: return trailing(t);
+            case verify::OwnComment::Marker: return due;
+            case verify::OwnComment::BlackOff:
+                if (!opens_own_region(t, trimmed)) return false;
+                region = Region::Extra;
+                marker_due = true;
+                return true;
+            case verify::OwnComment::BlackOn: {
+                const bool closes = region == Region::Extra && !trailing(t);
+                region = Region::None;
+                return closes;
             }
         }
         return false;
@@ -98,17 +159,31 @@ VerifyResult same_under(std::string_view source, std::string_view result, Python
         Token& x = a.token;
         Token& y = b.token;
         if (x.kind == Kind::Comment || y.kind == Kind::Comment) {
-            const std::string_view cx = verify::without_own_mark(without_trailing_space(x.text));
-            const std::string_view cy = verify::without_own_mark(without_trailing_space(y.text));
-            if (x.kind == y.kind && cx == cy) {
-                a.ready = b.ready = false;
-                continue;
+            const std::string_view cx = without_trailing_space(x.text);
+            const std::string_view cy = without_trailing_space(y.text);
+            if (x.kind == y.kind) {
+                bool same = cx == cy;
+                if (!same && a.trailing(x) && b.trailing(y)) {
+                    // The skip mark on a statement's own comment, one side only.
+                    const std::string_view bare_x = verify::without_own_mark(cx);
+                    const std::string_view bare_y = verify::without_own_mark(cy);
+                    same = bare_x == bare_y && (bare_x.size() == cx.size()) != (bare_y.size() == cy.size());
+                }
+                if (same) {
+                    const bool passed_a = a.passed(x, cx);
+                    if (!b.passed(y, cy) || !passed_a) {
+                        return outcome(Verdict::Different, a, b,
+                                       "a comment is missing or changed: a fence pair is not whole");
+                    }
+                    a.ready = b.ready = false;
+                    continue;
+                }
             }
             // A comment only one side has: allowed for zorbel's own.
             Side* extra = nullptr;
-            if (y.kind == Kind::Comment && verify::is_own_comment(cy)) {
+            if (y.kind == Kind::Comment && b.own_extra(y, cy)) {
                 extra = &b;
-            } else if (x.kind == Kind::Comment && verify::is_own_comment(cx)) {
+            } else if (x.kind == Kind::Comment && a.own_extra(x, cx)) {
                 extra = &a;
             }
             if (extra == nullptr) {
