@@ -253,7 +253,8 @@ PYBIND11_MODULE(_zorbel, m) {
 
     m.def(
         "python_tokens",
-        [](const HeldText& code, const std::string& target_version) {
+        [](py::handle code_object, const std::string& target_version) {
+            const HeldText code = text_to_check(code_object, "code");
             zorbel::verify::TokenStream stream(code.view, version_named(target_version));
             py::list tokens;
             zorbel::verify::Token token;
