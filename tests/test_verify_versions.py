@@ -299,3 +299,36 @@ def test_the_large_file_check_compares_f_strings_as_written(source, result, same
     else:
         with pytest.raises(safety.EquivalenceError):
             safety.check_same_tokens(source, result)
+
+
+@pytest.mark.parametrize(
+    "text, head",
+    [
+        ("x = 1\n", ""),
+        ("# -*- coding: latin-1 -*-\nx = 1\n", "# -*- coding: latin-1 -*-\n"),
+        ("#!/usr/bin/env python\r\n# coding=utf-8\r\nx = 1\r\n",
+         "#!/usr/bin/env python\r\n# coding=utf-8\r\n"),
+        ("# fmt: off\n# zorbel: aligned\n\n# vim: set fileencoding=latin-1 :\na = 1\n",
+         "# fmt: off\n# zorbel: aligned\n\n# vim: set fileencoding=latin-1 :\n"),
+        ("# a comment\nx = 1\n# coding: latin-1\n", ""),
+    ],
+)
+def test_the_lines_through_a_cookie_are_held_back(text, head):
+    from zorbel.aligning import cookie_head
+
+    length, lines = cookie_head(text)
+    assert text[:length] == head
+    assert lines == head.count("\n")
+
+
+def test_aligning_leaves_the_lines_through_a_cookie_and_shifts_line_ranges():
+    from zorbel import aligning
+    from zorbel.mode import Mode
+
+    head = "# fmt: off\n# zorbel: aligned\n# coding: latin-1\n"
+    body = "a = 1\nbbb = 2\n# fmt: on\nc = 1\ndddd = 2\n"
+    for fences in (False, True, None):
+        assert aligning.align_source(head + body, Mode(fences=fences)).startswith(head)
+    aligned = aligning.align_source(head + body, Mode(fences=False), line_ranges=[(7, 7)])
+    assert aligned == head + "a = 1\nbbb = 2\n# fmt: on\nc    = 1\ndddd = 2\n"
+    assert aligning.align_source(head + body, Mode(), line_ranges=[(1, 3)]) == head + body
