@@ -40,9 +40,12 @@ test: install
 
 # The equivalence check's tokenizer against the tokenize module of CPython
 # 3.10 to 3.13, token for token, over each whole standard library with its
-# test folder (`make test` compares a sample only).
+# test folder (`make test` compares a sample only); then the differential of
+# the check against the ast of each CPython 3.8 to 3.13, with 9,000 "same"
+# verdicts for each (`make test` puts 1,500).
 test-tokens: install
-	ZORBEL_TOKENS_FULL=1 $(PY) -m pytest -q tests/test_verify_tokens.py
+	ZORBEL_TOKENS_FULL=1 $(PY) -m pytest -q -s tests/test_verify_tokens.py \
+		tests/test_verify_differential.py
 
 # The inlay hints against the aligner on Black's output of every file of the
 # standard library, test folder included (`make test` takes one in twenty).

@@ -13,6 +13,7 @@
 #include "verify/python_tokens.hpp"
 #include "lexical/open_brackets.hpp"
 #include "lexical/string_state.hpp"
+#include "verify/version_rules.hpp"
 
 namespace py = pybind11;
 using zorbel::PythonLineTokenizer;
@@ -42,15 +43,15 @@ zorbel::Style style_named(const std::string& name, std::optional<bool> fences,
     throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
 }
 
-// "py38" ... "py313": the Python version whose lexical rules apply.
+// "py38" ... "py314": the Python version whose lexical rules apply.
 zorbel::PythonVersion version_named(const std::string& name) {
     int minor = -1;
     if (name.size() >= 4 && name.compare(0, 3, "py3") == 0 &&
         name.find_first_not_of("0123456789", 3) == std::string::npos && name.size() <= 5) {
         minor = std::stoi(name.substr(3));
     }
-    if (minor < 8 || minor > 13) {
-        throw py::value_error("unknown target version '" + name + "'; use py38 to py313");
+    if (minor < zorbel::verify::kOldestMinor || minor > zorbel::verify::kNewestMinor) {
+        throw py::value_error("unknown target version '" + name + "'; use py38 to py314");
     }
     return zorbel::PythonVersion{3, minor};
 }
@@ -165,6 +166,24 @@ struct type_caster<HeldText> {
 
 }  // namespace pybind11::detail
 
+namespace {
+
+// `text` as the check reads it: a str or bytes-like object; a str that UTF-8
+// cannot encode (a lone surrogate) is refused with ValueError.
+HeldText text_to_check(py::handle text, const char* which) {
+    py::detail::make_caster<HeldText> caster;
+    if (caster.load(text, true)) return py::detail::cast_op<HeldText>(std::move(caster));
+    PyErr_Clear();
+    if (PyUnicode_Check(text.ptr())) {
+        throw py::value_error(std::string("the ") + which +
+                              " holds a character that UTF-8 cannot encode (a lone surrogate)");
+    }
+    throw py::type_error(std::string("the ") + which + " must be str or bytes, not " +
+                         std::string(py::str(py::type::handle_of(text).attr("__name__"))));
+}
+
+}  // namespace
+
 PYBIND11_MODULE(_zorbel, m) {
     m.doc() = "A module that wraps PythonLineTokenizer using pybind11";
 
@@ -220,8 +239,13 @@ PYBIND11_MODULE(_zorbel, m) {
 
     m.def(
         "verify_tokens",
-        [](const HeldText& source, const HeldText& result, const std::string& target_version) {
-            const zorbel::PythonVersion version = version_named(target_version);
+        [](py::handle source_object, py::handle result_object,
+           const std::optional<std::string>& target_version) {
+            const HeldText source = text_to_check(source_object, "source");
+            const HeldText result = text_to_check(result_object, "result");
+            const zorbel::PythonVersion version =
+                target_version ? version_named(*target_version)
+                               : zorbel::PythonVersion{3, zorbel::verify::kOldestMinor};
             zorbel::VerifyResult found;
             {
                 py::gil_scoped_release release;
@@ -230,19 +254,22 @@ PYBIND11_MODULE(_zorbel, m) {
             return py::make_tuple(verdict_name(found.verdict), found.source_line,
                                   found.result_line, found.detail);
         },
-        "Whether result is the same program as source, from their tokens under the lexical "
-        "rules of target_version ('py38' to 'py313'), in one pass over both texts. Token kinds "
+        "Whether result is the same program as source, from their tokens, under the lexical "
+        "rules of every Python from target_version ('py38' to 'py314'; None: from py38) to "
+        "3.14: 'same' only when it is under each. Token kinds "
         "and texts must be equal (strings and whole f-strings byte for byte), with the same "
         "NEWLINE, INDENT and DEDENT structure and the same comments (trailing white space "
         "aside), except that the result may add or drop zorbel's own fence comments. Returns "
         "(verdict, source_line, result_line, detail): verdict 'same', 'different' (the lines "
         "of the first difference) or 'undecided' (a text the tokenizer cannot read; detail "
         "says why).",
-        py::arg("source"), py::arg("result"), py::kw_only(), py::arg("target_version") = "py312");
+        py::arg("source"), py::arg("result"), py::kw_only(),
+        py::arg("target_version") = py::none());
 
     m.def(
         "python_tokens",
-        [](const HeldText& code, const std::string& target_version) {
+        [](py::handle code_object, const std::string& target_version) {
+            const HeldText code = text_to_check(code_object, "code");
             zorbel::verify::TokenStream stream(code.view, version_named(target_version));
             py::list tokens;
             zorbel::verify::Token token;

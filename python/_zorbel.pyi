@@ -51,9 +51,10 @@ def align(
     """Align the similar lines of a Python source text into columns."""
 
 def verify_tokens(
-    source: str | bytes, result: str | bytes, *, target_version: str = "py312"
+    source: str | bytes, result: str | bytes, *, target_version: str | None = None
 ) -> tuple[str, int, int, str]:
-    """Whether result is the same program as source, from their tokens:
+    """Whether result is the same program as source, from their tokens, under
+    every Python from target_version (None: py38) to 3.14:
     ('same' | 'different' | 'undecided', source_line, result_line, detail)."""
 
 def python_tokens(code: str | bytes, *, target_version: str = "py312") -> list[tuple[str, str, int]]:

@@ -110,6 +110,7 @@ def test_black_style_rewrites_only_the_fences_the_aligner_added():
     assert grid_with_black_fences(source) == (
         "def f():\n"
         "    # fmt: off\n"
+        "    # zorbel: aligned\n"
         "    a  = 1\n"
         "    bb = 2\n"
         "    # fmt: on\n"

@@ -399,7 +399,8 @@ def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
         "--style", "grid", "--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode()
     )
     assert result.stdout.decode() == (
-        "def f(x):\n    # fmt: off\n    if x: return 1\n    # fmt: on\n    return 2\n"
+        "def f(x):\n    # fmt: off\n    # zorbel: aligned\n    if x: return 1\n"
+        "    # fmt: on\n    return 2\n"
     )
 
 

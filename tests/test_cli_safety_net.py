@@ -157,7 +157,7 @@ def targets(monkeypatch):
     return seen
 
 
-RUNNING_TARGET = f"py3{min(max(sys.version_info[1], 8), 13)}"
+RUNNING_TARGET = f"py3{min(max(sys.version_info[1], 8), 14)}"
 
 
 @pytest.mark.parametrize(
@@ -168,7 +168,8 @@ RUNNING_TARGET = f"py3{min(max(sys.version_info[1], 8), 13)}"
         ("[project]\nrequires-python = '>=3.9'\n[tool.zorbel]\n", [], "py39"),
         ("[project]\nrequires-python = '~=3.12.1'\n[tool.zorbel]\n", [], "py312"),
         ("[project]\nrequires-python = '>3.8, <4'\n[tool.zorbel]\n", [], "py38"),
-        ("[project]\nrequires-python = '>=3.14'\n[tool.zorbel]\n", [], RUNNING_TARGET),
+        ("[project]\nrequires-python = '>=3.14'\n[tool.zorbel]\n", [], "py314"),
+        ("[project]\nrequires-python = '>=3.15'\n[tool.zorbel]\n", [], RUNNING_TARGET),
         ("[project]\nrequires-python = '>=3.9'\n[tool.zorbel]\ntarget-version = 'py313'\n",
          [], "py313"),
         ("[project]\nrequires-python = '>=3.9'\n[tool.zorbel]\n", ["--target-version", "py38"],

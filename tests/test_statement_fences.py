@@ -426,7 +426,7 @@ def test_grid_keeps_the_module_fences():
     source = "if x: return y\n"
     assert _zorbel.align(source, style="grid") == f"{OFF}\nif x: return y\n{ON}\n"
     spelled = _zorbel.align(source, style="grid", fence_style="black")
-    assert spelled == "# fmt: off\nif x: return y\n# fmt: on\n"
+    assert spelled == "# fmt: off\n# zorbel: aligned\nif x: return y\n# fmt: on\n"
 
 
 def test_many_fenced_groups_in_one_text():

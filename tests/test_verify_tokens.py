@@ -296,9 +296,9 @@ def test_a_difference_names_the_lines_of_both_texts():
     assert _zorbel.verify_tokens(source, result) == ("different", 4, 2, "a token differs")
 
 
-@pytest.mark.parametrize("target", ["py37", "py314", "3.12", ""])
+@pytest.mark.parametrize("target", ["py37", "py315", "3.12", ""])
 def test_unknown_target_versions_are_refused(target):
-    with pytest.raises(ValueError, match="py38 to py313"):
+    with pytest.raises(ValueError, match="py38 to py314"):
         _zorbel.verify_tokens("x\n", "x\n", target_version=target)
 
 

@@ -97,7 +97,7 @@ inline void spell_fences(Style& s, FenceSpelling spelling) {
     s.fence_off = black ? kBlackFenceOff : kModuleFenceOff;
     s.fence_on = black ? kBlackFenceOn : kModuleFenceOn;
     // `# fmt: off` alone is anyone's spelling; zorbel's own lines need a mark.
-    s.fence_marker = black && s.statement_fences ? kFenceMarker : std::string_view{};
+    s.fence_marker = black ? kFenceMarker : std::string_view{};
 }
 
 // The class's own layout: every token of a rebuilt line spaced by fixed

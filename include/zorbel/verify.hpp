@@ -10,9 +10,8 @@
 
 namespace zorbel {
 
-// The Python version whose lexical rules apply: 3.8 to 3.13. From 3.12 on an
-// f-string is split into FSTRING_START, its parts and FSTRING_END (PEP 701);
-// before, it is one STRING token.
+// A Python version whose lexical rules apply: 3.8 to 3.14 (the rules that
+// differ are listed in src/verify/version_rules.hpp).
 struct PythonVersion {
     int major = 3;
     int minor = 12;
@@ -35,9 +34,10 @@ struct VerifyResult {
 // or LF): token kinds and texts, strings and whole f-strings byte for byte,
 // the NEWLINE/INDENT/DEDENT structure, and comments (trailing white space
 // aside), except that the result may add or drop zorbel's own fence comments.
-// Blank lines and the white space between tokens are free. Linear time,
+// Blank lines and the white space between tokens are free. Same means the
+// same under the rules of every version from `oldest` to 3.14. Linear time,
 // memory bounded by the nesting depth.
 VerifyResult verify_same_tokens(std::string_view source, std::string_view result,
-                                PythonVersion target);
+                                PythonVersion oldest);
 
 }  // namespace zorbel

@@ -2,6 +2,7 @@
 spelling; the core writes the fences."""
 from __future__ import annotations
 
+import re
 from typing import Any, List, Mapping, Optional, Sequence, Set, Tuple
 
 import _zorbel
@@ -59,6 +60,37 @@ def refused_settings(settings: Mapping[str, Any]) -> Optional[str]:
     return None
 
 
+# A comment line that would be a coding cookie on line 1 or 2, and one line
+# with its ending (CR LF, CR or LF), as Python splits them.
+_COOKIE = re.compile(r"[ \t\f]*#.*?coding[:=][ \t]*[-\w.]+")
+_LINE = re.compile(r"[^\r\n]*(?:\r\n|\r|\n)?")
+
+
+def cookie_head(text: str) -> Tuple[int, int]:
+    """(length, line count) of the text's leading comment and blank lines
+    up to and including the last one that holds a coding cookie; (0, 0) when
+    none does.
+
+    Those lines are left as they are: a fence line added above a cookie, or
+    one of zorbel's own removed from above it, would move the cookie into
+    or out of the first two lines, where Python reads it, and so change how
+    every byte of the file is decoded.
+    """
+    position = lines = 0
+    head = (0, 0)
+    while position < len(text):
+        match = _LINE.match(text, position)
+        assert match is not None  # the pattern matches any rest
+        line = match.group()
+        body = line.strip(" \t\f\r\n")
+        if body and not body.startswith("#"):
+            break
+        position, lines = match.end(), lines + 1
+        if _COOKIE.match(line):
+            head = (position, lines)
+    return head
+
+
 def align_source(
     text: str,
     mode: Mode = Mode(),
@@ -68,9 +100,21 @@ def align_source(
 
     With `line_ranges` ((start, end) pairs, 1-based and inclusive), only the
     groups of lines that touch those lines are aligned; TypeError or
-    ValueError for ranges that are not such pairs.
+    ValueError for ranges that are not such pairs. The leading comment lines
+    through a coding cookie stay as they are (cookie_head).
     """
     ranges = checked_line_ranges(line_ranges)
+    length, lines = cookie_head(text)
+    if length == 0:
+        return _align(text, mode, ranges)
+    if ranges is not None:
+        ranges = [(max(start - lines, 1), end - lines) for start, end in ranges if end > lines]
+        if not ranges:
+            return text
+    return text[:length] + _align(text[length:], mode, ranges)
+
+
+def _align(text: str, mode: Mode, ranges: Optional[List[Tuple[int, int]]]) -> str:
     if mode.style is Style.GRID:
         spelling = FenceStyle.BLACK if mode.fence_style is FenceStyle.BLACK else FenceStyle.MODULE
         return _grid(text, bool(mode.fences), spelling.value, ranges)

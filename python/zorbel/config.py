@@ -129,7 +129,7 @@ def read_config(path: str) -> Dict[str, Any]:
 
 
 def target_from_requires_python(path: str) -> Optional[TargetVersion]:
-    """The oldest version from py38 to py313 that `requires-python` in the
+    """The oldest version from py38 to py314 that `requires-python` in the
     `[project]` table of `path` allows, as ruff takes it; None when the key
     is missing or allows none of them."""
     project = _load(path).get("project", {})

@@ -82,6 +82,7 @@ class TargetVersion(str, Enum):
     PY311 = "py311"
     PY312 = "py312"
     PY313 = "py313"
+    PY314 = "py314"
 
     @property
     def minor(self) -> int:
@@ -89,10 +90,10 @@ class TargetVersion(str, Enum):
 
     @classmethod
     def running(cls) -> "TargetVersion":
-        """The running interpreter's version, within py38..py313."""
+        """The running interpreter's version, within py38..py314."""
         import sys
 
-        return cls(f"py3{min(max(sys.version_info[1], 8), 13)}")
+        return cls(f"py3{min(max(sys.version_info[1], 8), 14)}")
 
 
 # The line length no padding passes when neither zorbel's settings nor
@@ -210,9 +211,9 @@ SETTINGS: Tuple[Setting, ...] = (
         "target_version",
         "target-version",
         TargetVersion,
-        "the Python version whose lexical rules the check follows (py38 to py313; "
-        "f-strings as in PEP 701 from py312); default: from requires-python in "
-        "pyproject.toml, else the running interpreter's",
+        "the oldest Python version the code runs on (py38 to py314): the result must be "
+        "the same program under the lexical rules of each from there to 3.14; default: "
+        "from requires-python in pyproject.toml, else the running interpreter's",
     ),
     Setting(
         "line_length",

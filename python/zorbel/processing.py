@@ -158,6 +158,7 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     aligned.check, aligned.undecided = safety.verify_result(
         source.text, result, options.target.value, options.verify is Verify.TREE, tree_check
     )
+    safety.check_written_bytes(result, aligned.new_data, lambda new: decode_source(new).text)
     return aligned
 
 

@@ -45,19 +45,68 @@ class EquivalenceError(Exception):
         self.detail = detail
 
 
+def _declared_encoding(text: str) -> str:
+    """The encoding Python reads a file of `text` with: from the coding
+    cookie of its first two lines, as the interpreter finds it; the reason
+    when the cookie is refused."""
+    data = text[:4096].encode("utf-8", "replace")
+    lines = iter(data.splitlines(keepends=True)[:2])
+    try:
+        encoding, _ = tokenize.detect_encoding(lambda: next(lines, b""))
+    except SyntaxError as exc:
+        return f"refused: {exc.msg}"
+    return encoding
+
+
+def check_declared_encoding(source: str, result: str) -> None:
+    """Raise EquivalenceError unless `result` declares the encoding that
+    `source` declares: a coding cookie that comes up to, or leaves, the
+    first two lines changes how Python decodes every byte of the file."""
+    before, after = _declared_encoding(source), _declared_encoding(result)
+    if before != after:
+        raise EquivalenceError(
+            1, 1, f"the aligned code declares another encoding ({after}, not {before})"
+        )
+
+
+def check_written_bytes(result: str, data: bytes, decoded: Callable[[bytes], str]) -> None:
+    """Raise EquivalenceError unless `data`, decoded as Python decodes a
+    source file (`decoded`: byte order mark, coding cookie on line 1 or 2),
+    gives back exactly the checked text `result`."""
+    try:
+        text = decoded(data)
+    except Exception as exc:  # the bytes do not decode at all
+        raise EquivalenceError(1, 1, f"the bytes to write do not decode: {exc}") from None
+    if text == result:
+        return
+    line = 1
+    for line, (a, b) in enumerate(zip(result.splitlines(), text.splitlines()), start=1):
+        if a != b:
+            break
+    raise EquivalenceError(
+        line, line, "the bytes to write would be decoded as another text"
+    )
+
+
 def check_tokens(source: str, result: str, target: str) -> Optional[str]:
     """Prove `result` the same program as `source` from their tokens.
 
     Returns None when the tokens prove it, and the reason when the check
     cannot decide (a text its tokenizer cannot read); raises
     EquivalenceError when the result is another program or loses a
-    comment.  `target` ("py38" to "py313") chooses the lexical rules.
+    comment.  `target` ("py38" to "py314") is the oldest version whose
+    lexical rules apply: the result must be the same program under each
+    version from there on.
     """
     import _zorbel
 
-    verdict, line_a, line_b, detail = _zorbel.verify_tokens(
-        source, result, target_version=target
-    )
+    check_declared_encoding(source, result)
+    try:
+        verdict, line_a, line_b, detail = _zorbel.verify_tokens(
+            source, result, target_version=target
+        )
+    except ValueError as exc:  # a text that UTF-8 cannot encode
+        return str(exc)
     if verdict == "same":
         return None
     if verdict == "different":
@@ -104,7 +153,8 @@ def verify_result(
     source: str, result: str, target: str, also_tree: bool, tree_check: Callable[[], None]
 ) -> Tuple[str, bool]:
     """The safety net: the token check, then `tree_check` when the tokens
-    cannot decide or `also_tree` asks for it.
+    cannot decide or `also_tree` asks for it; when the tokens could not
+    decide, the comments are compared apart (check_comments).
 
     When the tokens prove the result and this interpreter, older than
     `target`, cannot parse the source, the tokens alone decide.  Returns a
@@ -123,6 +173,7 @@ def verify_result(
         raise
     if undecided is None:
         return "", False
+    check_comments(source, result)
     return f"the token check could not decide ({undecided}); checked by syntax tree", True
 
 
@@ -260,12 +311,58 @@ def check_equivalent(
 # Tokens that carry no meaning for the parser beyond their kind.
 _SKIPPED_TOKENS = frozenset({tokenize.NL, tokenize.COMMENT})
 _KIND_ONLY_TOKENS = frozenset({tokenize.INDENT, tokenize.NEWLINE, tokenize.ENDMARKER})
+# The tokens that open and close an f-string or a template string, where
+# this interpreter's tokenize splits them.
+_STRING_STARTS = frozenset(
+    getattr(tokenize, name) for name in ("FSTRING_START", "TSTRING_START") if hasattr(tokenize, name)
+)
+_STRING_ENDS = frozenset(
+    getattr(tokenize, name) for name in ("FSTRING_END", "TSTRING_END") if hasattr(tokenize, name)
+)
+_SKIP_MARK = "# zorbel  # fmt: skip"
+
+
+class _Lines:
+    """A readline over `text` that keeps where each line starts, so that a
+    token's (row, column) gives its place in the text."""
+
+    def __init__(self, text: str) -> None:
+        self._stream = io.StringIO(text)
+        self.text = text
+        self.starts: List[int] = []
+        self._end = 0
+
+    def readline(self) -> str:
+        line = self._stream.readline()
+        if line:
+            self.starts.append(self._end)
+            self._end += len(line)
+        return line
+
+    def offset(self, row: int, column: int) -> int:
+        return self.starts[row - 1] + column if row <= len(self.starts) else len(self.text)
 
 
 def _significant_tokens(text: str) -> Iterator[Tuple[int, str, int]]:
-    """(kind, text, line) of each token the parser sees, one at a time."""
-    for token in tokenize.generate_tokens(io.StringIO(text).readline):
+    """(kind, text, line) of each token the parser sees, one at a time; an
+    f-string or template string is one STRING token of its source text, so
+    that the white space inside its replacement fields counts."""
+    lines = _Lines(text)
+    depth = 0
+    start = 0
+    for token in tokenize.generate_tokens(lines.readline):
         kind = token.type
+        if kind in _STRING_STARTS:
+            if depth == 0:
+                start = lines.offset(*token.start)
+            depth += 1
+            continue
+        if depth:
+            if kind in _STRING_ENDS:
+                depth -= 1
+                if depth == 0:
+                    yield tokenize.STRING, text[start:lines.offset(*token.end)], token.start[0]
+            continue
         if kind in _SKIPPED_TOKENS:
             continue
         yield kind, "" if kind in _KIND_ONLY_TOKENS else token.string, token.start[0]
@@ -277,8 +374,9 @@ def check_same_tokens(source: str, result: str) -> None:
     The check for large files: the parser builds its tree from the tokens
     alone, so equal token streams (comments, blank lines and the width of
     indentation aside) are the same program, and the streams are compared
-    one token at a time in little memory.  Raises ParseError when the source
-    itself cannot be tokenized.
+    one token at a time in little memory; f-strings are compared as written.
+    Comments are compared apart (check_comments).  Raises ParseError when the
+    source itself cannot be tokenized.
     """
     source_tokens = _significant_tokens(source)
     result_tokens = _significant_tokens(result)
@@ -304,3 +402,44 @@ def check_same_tokens(source: str, result: str) -> None:
             line_b = b[2]
         if a is None or b is None or a[:2] != b[:2]:
             raise EquivalenceError(line_a, line_b, "the aligned code is a different program")
+
+
+def _comment_lines(text: str) -> str:
+    """The comments of `text`, read by this interpreter's tokenize, on the
+    lines they stand on: a comment alone on its line as it is, a trailing
+    one after a stand-in token, every other line blank.  zorbel's skip mark
+    as a whole trailing comment is left out: it may come and go."""
+    lines = _Lines(text)
+    out: List[str] = []
+    for token in tokenize.generate_tokens(lines.readline):
+        if token.type != tokenize.COMMENT:
+            continue
+        row, column = token.start
+        begin = lines.starts[row - 1]
+        before = text[begin:begin + column]
+        comment = token.string.rstrip(" \t\f")
+        trailing = before.strip(" \t\f") != ""
+        if trailing and comment == _SKIP_MARK:
+            continue
+        out.extend("" for _ in range(row - 1 - len(out)))
+        out.append(f"x  {comment}" if trailing else comment)
+    return "\n".join(out) + "\n"
+
+
+def check_comments(source: str, result: str) -> None:
+    """Raise EquivalenceError unless `result` keeps the comments of `source`,
+    by the rules of the token check: only zorbel's own may come or go.
+
+    For the texts the token check cannot read: their comments are taken
+    from this interpreter's tokenize, and compared by the token check."""
+    import _zorbel
+
+    try:
+        comments_a, comments_b = _comment_lines(source), _comment_lines(result)
+    except (SyntaxError, tokenize.TokenError) as exc:
+        raise EquivalenceError(
+            1, 1, f"the aligned code's comments cannot be compared: {exc}"
+        ) from None
+    verdict, line_a, line_b, detail = _zorbel.verify_tokens(comments_a, comments_b)
+    if verdict != "same":
+        raise EquivalenceError(line_a, line_b, "the aligned code changes comments")

@@ -20,6 +20,7 @@ void emit_lone_line(const BlockLine& r, const Style& style, LineSink& out) {
     const std::string_view text = unaligned_text(style, r.text);
     if (style.fence_oneline_statements && lexical::is_oneline_statement(r.tokens, r.token_count)) {
         out.line(r.indent, style.fence_off, r.ending);
+        if (!style.fence_marker.empty()) out.line(r.indent, style.fence_marker, r.ending);
         out.line(text, {}, r.ending);
         out.line(r.indent, style.fence_on, r.ending);
     } else {
@@ -122,7 +123,10 @@ bool emit_aligned_block(const BlockLine* lines, std::size_t n, const Style& styl
 
     const bool fenced = style.fence_blocks && !style.statement_fences;
     const std::string_view indent = lines[0].indent;
-    if (fenced) out.line(indent, style.fence_off, lines[0].ending);
+    if (fenced) {
+        out.line(indent, style.fence_off, lines[0].ending);
+        if (!style.fence_marker.empty()) out.line(indent, style.fence_marker, lines[0].ending);
+    }
     base = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t count = lines[k].token_count;

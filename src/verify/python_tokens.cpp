@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "version_rules.hpp"
+
 namespace zorbel::verify {
 
 namespace {
@@ -19,9 +21,10 @@ bool is_name_start(char c) { return is_name_char(c) && !is_digit(c); }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether `word` is a string prefix: r, u, b, f, br, rb, fr, rf in any case.
-bool is_string_prefix(std::string_view word, bool& raw, bool& fstring) {
-    raw = fstring = false;
+// Whether `word` is a string prefix: r, u, b, f, br, rb, fr, rf in any case,
+// and t, tr, rt for template strings.
+bool is_string_prefix(std::string_view word, bool& raw, bool& fstring, bool& template_string) {
+    raw = fstring = template_string = false;
     if (word.size() > 2) return false;
     bool bytes = false, unicode = false;
     for (char c : word) {
@@ -30,11 +33,28 @@ bool is_string_prefix(std::string_view word, bool& raw, bool& fstring) {
             case 'b': if (bytes) return false; bytes = true; break;
             case 'u': if (unicode) return false; unicode = true; break;
             case 'f': if (fstring) return false; fstring = true; break;
+            case 't': if (template_string) return false; template_string = true; break;
             default: return false;
         }
     }
     if (unicode && word.size() > 1) return false;
+    if (template_string && (bytes || fstring)) return false;
     return !(bytes && fstring);
+}
+
+// Whether a name starting with `rest` may follow a number directly from 3.10
+// on: it starts like and, else, for, if, in, is, not or or.
+bool may_follow_number(std::string_view rest) {
+    auto next_is = [&](std::string_view word) { return rest.substr(1, word.size()) == word; };
+    switch (rest[0]) {
+        case 'a': return next_is("nd");
+        case 'e': return next_is("lse");
+        case 'f': return next_is("or");
+        case 'i': return next_is("f") || next_is("n") || next_is("s");
+        case 'n': return next_is("ot");
+        case 'o': return next_is("r");
+        default: return false;
+    }
 }
 
 // Whether every replacement field of an f-string read as one STRING token
@@ -87,13 +107,20 @@ std::string_view kind_name(Kind kind) {
         case Kind::FstringStart: return "FSTRING_START";
         case Kind::FstringMiddle: return "FSTRING_MIDDLE";
         case Kind::FstringEnd: return "FSTRING_END";
+        case Kind::TstringStart: return "TSTRING_START";
+        case Kind::TstringMiddle: return "TSTRING_MIDDLE";
+        case Kind::TstringEnd: return "TSTRING_END";
         case Kind::EndMarker: return "ENDMARKER";
     }
     return "?";
 }
 
 TokenStream::TokenStream(std::string_view text, PythonVersion version)
-    : text_(text), version_(version) {}
+    : text_(text), version_(version) {
+    if (text_.find('\0') != std::string_view::npos) {
+        fail("source code cannot contain null bytes");
+    }
+}
 
 bool TokenStream::next(Token& token) {
     while (next_pending_ == pending_.size()) {
@@ -130,11 +157,16 @@ bool TokenStream::fill() {
 }
 
 // Indentation of a line that starts a logical line: INDENT or DEDENTs.
+// Backslash continuations before the first token are read here from 3.9 on
+// (version_rules.hpp); 3.8 reads the backslash as the line's first token.
 bool TokenStream::line_start() {
     at_line_start_ = false;
     // The column with tabs to the next multiple of 8, and with tabs as one
     // column: Python refuses indentation on which the two disagree.
     int column = 0, alt_column = 0;
+    int continued_column = 0;  // of the first continuation not at column 0
+    bool continued = false;
+    const int minor = version_.minor;
     std::size_t i = pos_;
     for (; i < text_.size(); ++i) {
         const char c = text_[i];
@@ -146,11 +178,32 @@ bool TokenStream::line_start() {
             ++alt_column;
         } else if (c == '\f') {
             column = alt_column = 0;
+        } else if (c == '\\' && line_ending(i + 1) != 0) {
+            constructs_ |= kLineStartContinuation;
+            if (minor < kLineStartContinuationRead) {
+                line_has_tokens_ = true;  // its line ends in a NEWLINE of its own
+                break;
+            }
+            if (continued_column == 0) continued_column = column;
+            continued = true;
+            i += line_ending(i + 1);  // the loop steps over the ending's last byte
+            ++line_;
+            if (i + 1 >= text_.size()) return fail("unexpected EOF after line continuation");
         } else {
             break;
         }
     }
-    if (i >= text_.size() || text_[i] == '#' || line_ending(i) != 0) return true;  // blank
+    if (i >= text_.size() || text_[i] == '#' || line_ending(i) != 0) {  // blank
+        pos_ = i;
+        return true;
+    }
+    if (continued) {
+        if (minor < kContinuationIndentFromFirst) {
+            pos_ = i;  // the statement stays at the level it is at
+            return true;
+        }
+        if (continued_column != 0) column = alt_column = continued_column;
+    }
     const char* inconsistent = "inconsistent use of tabs and spaces in indentation";
     if (column > indents_.back()) {
         if (alt_column <= alt_indents_.back()) return fail(inconsistent);
@@ -237,11 +290,17 @@ bool TokenStream::name_or_string() {
     std::size_t end = pos_;
     while (end < text_.size() && is_name_char(text_[end])) ++end;
     const char after = at(end);
-    bool raw = false, fstring = false;
+    bool raw = false, fstring = false, template_string = false;
     if ((after == '\'' || after == '"') &&
-        is_string_prefix(text_.substr(pos_, end - pos_), raw, fstring)) {
-        if (fstring && version_.minor >= 12) return fstring_start(pos_, end, raw);
-        return string_body(pos_, end, raw, fstring);
+        is_string_prefix(text_.substr(pos_, end - pos_), raw, fstring, template_string)) {
+        if (template_string) {
+            constructs_ |= kTemplateString;
+            if (version_.minor >= kTemplateStrings) return fstring_start(pos_, end, raw, true);
+        } else if (fstring && version_.minor >= kFstringTokens) {
+            return fstring_start(pos_, end, raw, false);
+        } else {
+            return string_body(pos_, end, raw, fstring);
+        }
     }
     push(Kind::Name, pos_, end, line_);
     pos_ = end;
@@ -250,14 +309,27 @@ bool TokenStream::name_or_string() {
 
 bool TokenStream::number() {
     std::size_t i = pos_;
+    bool lone_underscore = false;
     auto digits = [&](auto accept) {
         // One or more accepted digits, single underscores between them.
         if (!accept(at(i))) return false;
         ++i;
-        while (accept(at(i)) || (at(i) == '_' && accept(at(i + 1)))) i += at(i) == '_' ? 2 : 1;
-        return true;
+        for (;;) {
+            if (accept(at(i))) {
+                ++i;
+            } else if (at(i) == '_') {
+                if (!accept(at(i + 1))) {
+                    lone_underscore = true;
+                    return true;
+                }
+                i += 2;
+            } else {
+                return true;
+            }
+        }
     };
     auto decimal = [](char c) { return is_digit(c); };
+    const char* invalid = "invalid decimal literal";
     const char radix = lower(at(i + 1));
     if (at(i) == '0' && (radix == 'x' || radix == 'o' || radix == 'b')) {
         i += 2;
@@ -268,26 +340,30 @@ bool TokenStream::number() {
             }
             return c >= '0' && c <= (radix == 'o' ? '7' : '1');
         });
-        if (!any) return fail("invalid number literal");
+        if (!any || lone_underscore || is_digit(at(i))) return fail("invalid number literal");
     } else {
         const bool whole = digits(decimal);
-        bool is_float = false;
-        if (at(i) == '.') {
+        if (at(i) == '.' && !lone_underscore) {
             ++i;
-            is_float = true;
             const bool fraction = digits(decimal);
             if (!whole && !fraction) return fail("invalid number literal");
         }
-        if (lower(at(i)) == 'e') {
+        if (lower(at(i)) == 'e' && !lone_underscore) {
             const std::size_t sign = (at(i + 1) == '+' || at(i + 1) == '-') ? 1 : 0;
             if (is_digit(at(i + 1 + sign))) {
                 i += 1 + sign;
                 digits(decimal);
-                is_float = true;
+            } else if (sign != 0) {
+                return fail(invalid);
             }
         }
-        (void)is_float;
+        if (lone_underscore) return fail(invalid);
         if (lower(at(i)) == 'j') ++i;
+    }
+    const char after = at(i);
+    if (static_cast<unsigned char>(after) < 0x80 && is_name_char(after) &&
+        version_.minor >= kNumberEndChecked && !may_follow_number(text_.substr(i))) {
+        return fail(invalid);
     }
     push(Kind::Number, pos_, i, line_);
     pos_ = i;
@@ -387,14 +463,41 @@ bool TokenStream::string_body(std::size_t begin, std::size_t quote_at, bool raw,
     return true;
 }
 
-bool TokenStream::fstring_start(std::size_t begin, std::size_t quote_at, bool raw) {
+bool TokenStream::fstring_start(std::size_t begin, std::size_t quote_at, bool raw,
+                                bool template_string) {
     const char quote = text_[quote_at];
     const bool triple = at(quote_at + 1) == quote && at(quote_at + 2) == quote;
     const std::size_t end = quote_at + (triple ? 3 : 1);
-    push(Kind::FstringStart, begin, end, line_);
+    if (template_string) {
+        constructs_ |= kTemplateString;
+    } else if (frames_.size() == 1) {
+        old_fstring_end_ = old_string_end(quote_at);
+    }
+    push(template_string ? Kind::TstringStart : Kind::FstringStart, begin, end, line_);
     pos_ = end;
-    frames_.push_back(Frame{Where::FstringText, quote, triple, raw, 0});
+    frames_.push_back(Frame{Where::FstringText, quote, triple, raw, template_string, 0});
     return true;
+}
+
+// Where a string whose quote stands at `quote_at` ends under the rules
+// before split f-strings, when its replacement fields close within it; npos
+// otherwise.
+std::size_t TokenStream::old_string_end(std::size_t quote_at) const {
+    const char quote = text_[quote_at];
+    const bool triple = at(quote_at + 1) == quote && at(quote_at + 2) == quote;
+    const std::size_t body = quote_at + (triple ? 3 : 1);
+    for (std::size_t i = body; i < text_.size(); ++i) {
+        const char c = text_[i];
+        if (c == '\\') {
+            i += line_ending(i + 1) == 2 ? 2 : 1;
+        } else if (c == quote && (!triple || (at(i + 1) == quote && at(i + 2) == quote))) {
+            if (!fields_closed(text_.substr(body, i - body))) return std::string_view::npos;
+            return i + (triple ? 3 : 1);
+        } else if (!triple && line_ending(i) != 0) {
+            return std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
 }
 
 // The literal text of an f-string or of a replacement field's format (after
@@ -407,7 +510,10 @@ bool TokenStream::fstring_text() {
     const std::size_t start_line = line_;
     std::size_t i = pos_;
     auto middle = [&] {
-        if (i > begin) push(Kind::FstringMiddle, begin, i, start_line);
+        if (i > begin) {
+            push(frame.template_string ? Kind::TstringMiddle : Kind::FstringMiddle, begin, i,
+                 start_line);
+        }
         pos_ = i;
     };
     for (;;) {
@@ -418,9 +524,12 @@ bool TokenStream::fstring_text() {
             if (in_format) return fail("f-string: expecting '}'");
             middle();
             const std::size_t end = i + (frame.triple ? 3 : 1);
-            push(Kind::FstringEnd, i, end, line_);
+            push(frame.template_string ? Kind::TstringEnd : Kind::FstringEnd, i, end, line_);
             pos_ = end;
             frames_.pop_back();
+            if (frames_.size() == 1 && !frame.template_string && end != old_fstring_end_) {
+                constructs_ |= kFstringReadOtherwise;
+            }
             return true;
         }
         if (const std::size_t n = line_ending(i)) {
@@ -460,7 +569,8 @@ bool TokenStream::fstring_text() {
             push(Kind::Op, i, i + 1, line_);
             pos_ = i + 1;
             ++depth_;
-            frames_.push_back(Frame{Where::FstringField, frame.quote, frame.triple, frame.raw, 0});
+            frames_.push_back(Frame{Where::FstringField, frame.quote, frame.triple, frame.raw,
+                                    frame.template_string, 0});
             return true;
         }
         if (c == '}') {

@@ -32,6 +32,9 @@ enum class Kind : std::uint8_t {
     FstringStart,
     FstringMiddle,
     FstringEnd,
+    TstringStart,
+    TstringMiddle,
+    TstringEnd,
     EndMarker,
 };
 
@@ -52,6 +55,9 @@ public:
     bool next(Token& token);
 
     bool failed() const { return !error_.empty(); }
+    // The constructs met so far whose reading differs between versions
+    // (Construct bits, version_rules.hpp).
+    unsigned constructs() const { return constructs_; }
     const std::string& error() const { return error_; }
     std::size_t line() const { return line_; }
     // Offset of `view`'s first byte in the text.
@@ -67,6 +73,7 @@ private:
         char quote = 0;
         bool triple = false;
         bool raw = false;
+        bool template_string = false;
         int brackets = 0;  // open brackets inside a replacement field
     };
 
@@ -80,7 +87,8 @@ private:
     bool number();
     bool operator_token();
     bool string_body(std::size_t begin, std::size_t quote_at, bool raw, bool fstring);
-    bool fstring_start(std::size_t begin, std::size_t quote_at, bool raw);
+    bool fstring_start(std::size_t begin, std::size_t quote_at, bool raw, bool template_string);
+    std::size_t old_string_end(std::size_t quote_at) const;
     bool fstring_text();
     std::size_t line_ending(std::size_t at) const;  // its length, or 0
     char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
@@ -99,6 +107,10 @@ private:
     std::vector<Token> pending_;
     std::size_t next_pending_ = 0;
     std::string error_;
+    unsigned constructs_ = 0;
+    // Under the split f-string rules: where the outermost f-string being read
+    // would end as one STRING token under the older rules (npos: nowhere).
+    std::size_t old_fstring_end_ = 0;
 };
 
 }  // namespace zorbel::verify
