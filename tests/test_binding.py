@@ -65,9 +65,9 @@ def test_module_doc():
 
 def test_module_exports_the_class_and_its_functions():
     public = [name for name in dir(_zorbel) if not name.startswith("_")]
-    assert public == ["PythonLineTokenizer", "align", "python_tokens", "token_error",
-                      "verify_tokens"]
-    for name in public[1:]:
+    assert public == ["LineScanner", "PythonLineTokenizer", "align", "python_tokens",
+                      "token_error", "verify_tokens"]
+    for name in public[2:]:
         assert callable(getattr(_zorbel, name)) and not isinstance(getattr(_zorbel, name), type)
 
 

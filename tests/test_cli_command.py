@@ -434,7 +434,7 @@ def test_grid_refuses_what_it_cannot_honour(tmp_path, table, flags, message):
         (["--fences"], GRID_FENCED),
         (["--fences", "--fence-style", "module"], GRID_FENCED),
         (["--fences", "--fence-style", "black"],
-         "# fmt: off\nx         = 1\nlong_name = 22\n# fmt: on\n"),
+         "# fmt: off\n# zorbel: aligned\nx         = 1\nlong_name = 22\n# fmt: on\n"),
     ],
 )
 def test_grid_honours_the_fence_settings_it_accepts(tmp_path, flags, expected):
