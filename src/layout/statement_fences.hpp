@@ -59,7 +59,11 @@ public:
     // spaces even on a line they skip.
     bool may_pad_comments(std::size_t first, std::size_t last) const;
 
-    // The aligned block on lines [first, last] holds padding.
+    // The aligned block on lines [first, last] holds padding: on the lines
+    // `padded` (lines of the map), or, without them, on every line. Under
+    // skip marks only the statements that hold a padded line are marked: a
+    // formatter leaves a line with minimal gaps as it is.
+    void protect(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& padded);
     void protect(std::size_t first, std::size_t last);
 
     // `aligned` holds the map's lines as the grouper wrote them, each followed
@@ -86,8 +90,10 @@ private:
     const Style& style_;
     const LineSelection& selection_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
-    // Under skip marks: the padded blocks, as lines of the map.
+    // Under skip marks: the padded blocks, as lines of the map, and per line
+    // of the map whether it got padding.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks_;
+    std::vector<std::uint8_t> padded_;
 };
 
 }  // namespace zorbel::layout
