@@ -29,20 +29,24 @@ bool defines(std::string_view line) {
 bool StatementFences::fenceable(std::size_t first, std::size_t last) const {
     const std::size_t a = map_.first[first];
     const std::size_t b = map_.last[last];
-    // No fence line follows the imports, even with blank lines between: a
-    // formatter adds a blank line after imports right before a comment, and
-    // Black 26.1 to 26.10 take one of two away there.
+    // No fence line follows the imports directly (a formatter adds a blank
+    // line after imports right before a comment), nor after blank lines
+    // before a definition: Black 26.1 to 26.10 keep one blank line after the
+    // imports before a comment where they keep two before a definition.
     std::size_t p = a;
     while (p > 0 && rtrim_view(map_.lines[p - 1]).empty() && !map_.has(p - 1, lexical::kInString)) --p;
     if (!map_.has(a, lexical::kFenceable) || map_.fenced_by_others(a, b) ||
-        (p > 0 && map_.has(p - 1, lexical::kImport))) {
+        (a > 0 && map_.has(a - 1, lexical::kImport)) ||
+        (p > 0 && map_.has(p - 1, lexical::kImport) && defines(map_.lines[a]))) {
         return false;
     }
-    // A definition right under the statement before it (overloads, stub
-    // files) keeps no fence line above it: Black and ruff part a comment
-    // from the definition above with blank lines.
-    return p < a || p == 0 || !defines(map_.lines[a]) ||
-           indent_of(map_.lines[p - 1]).size() < indent_of(map_.lines[a]).size();
+    // Above a definition, a fence line holds only below the two blank lines
+    // that the formatters write before a definition in a module. Right under
+    // the statement before it (overloads, stub files) Black and ruff part
+    // the comment from it with blank lines; in a stub file, where they write
+    // at most one blank line, they add or take away the blank line above a
+    // comment by what stands around it.
+    return !defines(map_.lines[a]) || p == 0 || p + 2 <= a;
 }
 
 bool StatementFences::selected(std::size_t first, std::size_t last) const {
