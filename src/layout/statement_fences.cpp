@@ -40,13 +40,14 @@ bool StatementFences::fenceable(std::size_t first, std::size_t last) const {
         (p > 0 && map_.has(p - 1, lexical::kImport) && defines(map_.lines[a]))) {
         return false;
     }
-    // Above a definition, a fence line holds only below the two blank lines
-    // that the formatters write before a definition in a module. Right under
-    // the statement before it (overloads, stub files) Black and ruff part
-    // the comment from it with blank lines; in a stub file, where they write
-    // at most one blank line, they add or take away the blank line above a
-    // comment by what stands around it.
-    return !defines(map_.lines[a]) || p == 0 || p + 2 <= a;
+    // Under skip marks, where a pair is the fallback and may land in a stub
+    // file: above a definition, a fence line holds only below the two blank
+    // lines that the formatters write before a definition in a module. Right
+    // under the statement before it (overloads, stub files) Black and ruff
+    // part the comment from it with blank lines; in a stub file, where they
+    // write at most one blank line, they add or take away the blank line
+    // above a comment by what stands around it.
+    return !style_.skip_marks || !defines(map_.lines[a]) || p == 0 || p + 2 <= a;
 }
 
 bool StatementFences::selected(std::size_t first, std::size_t last) const {
