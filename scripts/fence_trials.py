@@ -695,11 +695,11 @@ mark_case("stub-def-header.pyi", '''
 mark_case("stub-module-assignments.pyi", '''
     ALPHA:      int  {M}
     BETA_GAMMA: str
+
     def f() -> None: ...
 ''')
 mark_case("after-imports-blank-lines", '''
     import os
-
 
     host      = "localhost"  {M}
     port_name = "http"  {M}

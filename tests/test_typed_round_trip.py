@@ -307,7 +307,7 @@ def test_where_no_protection_holds_the_statement_stays_as_written(source, reason
 @pytest.mark.skipif(platform.python_implementation() != "CPython",
                     reason="mypy and the typed packages are not installed under PyPy")
 @pytest.mark.parametrize("name", list(typed_round_trip.FORMATTERS))
-def test_typed_code_settles_in_one_round(tmp_path, name):
+def test_typed_corpus_round_trip(tmp_path, name):
     files = typed_round_trip.corpus()
     assert sum(n.startswith("stub__") for n, _ in files) > 100
     assert sum(n.startswith("py__") for n, _ in files) > 20
