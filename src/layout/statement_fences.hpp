@@ -6,14 +6,17 @@
 // spaces; with fences requested, a one-line compound statement is fenced
 // too, so that a formatter does not split it.
 //
-// Under skip marks, a protected statement gets zorbel's trailing skip mark
-// on its last line instead (a run of one-line statements, one on each); only
-// where a mark cannot hold the alignment (a padded trailing comment, whose
-// gap the formatters set to two spaces; a line that the mark would push past
-// 88 columns; a line that begins inside a string) does a fence pair go
-// around it, and
-// where no pair may go either, the block is written as it was; so is a
-// block whose padding pushes a line past 88 columns. Fence pairs
+// Under skip marks, a statement that holds a padded line gets zorbel's
+// trailing skip mark on its last line instead (a run of one-line statements,
+// one on each padded line; a line that alignment left as the formatter wrote
+// it gets none); only where a mark cannot hold the alignment (a padded
+// trailing comment, whose gap the formatters set to two spaces; a line that
+// the mark would push past 88 columns; a line that begins inside a string; a
+// line that holds a body after its header's colon, which Black moves) does a
+// fence pair go around it, and where no pair may go either (between a
+// header and its body; above a definition without two blank lines above
+// it, or after the imports), the block is written as it was; so is a block
+// whose padding pushes a line past 88 columns. Fence pairs
 // at one indentation with only blank and comment lines between them become
 // one. Without fences requested, zorbel's own fences and marks that the text
 // holds are kept (when the style keeps them) and no other is added.
