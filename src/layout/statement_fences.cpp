@@ -169,8 +169,14 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
         ends.clear();
         bool holds = true;
         for (std::size_t k = first; k <= last; ++k) {
-            // A line that got no padding is as the formatter writes it.
-            if (padded_[k] == 0) continue;
+            // A line that got no padding is as the formatter writes it,
+            // unless it keeps a wider gap before its comment than the
+            // formatters' two spaces (the comment was not aligned again).
+            if (padded_[k] == 0) {
+                const std::string_view text = rtrim_view(lines[k].substr(lexical::skip_spaces_and_tabs(lines[k], 0)));
+                const std::size_t gap = map_.has(k, lexical::kInString) ? 0 : lexical::trailing_comment_gap(text);
+                if (gap == 0 || gap == 2) continue;
+            }
             const std::uint32_t e = map_.logical_last[k];
             if (!ends.empty() && ends.back() == e) continue;
             // Nor on the line of a compound statement whose body stands
