@@ -42,6 +42,8 @@ FORMATTERS = {
     "black24.10": ("venv-black24", "black==24.10.0"),
     "black25.12": ("venv-black25", "black>=25.12,<26"),
     "black26": ("venv-black26", "black>=26.12,<27"),
+    # the newest release that installs under Python 3.10 (the test extra's)
+    "black26.10": ("venv-black2610", "black==26.10.1"),
     "ruff0.8": ("venv-ruff08", "ruff==0.8.6"),
     "ruff": ("venv-ruff", "ruff>=0.17"),
 }
@@ -53,6 +55,17 @@ TYPED = re.compile(r"^\s*@(\w+\.)*overload\b|\bProtocol\b", re.M)
 STUB_STEP = int(os.environ.get("ZORBEL_TYPED_STUB_STEP", "2"))
 
 
+def _interpreter() -> str:
+    """A Python that every release installs under (Black 26.12 needs 3.11)."""
+    if sys.version_info >= (3, 11):
+        return sys.executable
+    for candidate in ("python3.13", "python3.12", "python3.11"):
+        found = shutil.which(candidate)
+        if found and subprocess.run([found, "-c", "pass"], capture_output=True).returncode == 0:
+            return found
+    return sys.executable
+
+
 def ensure_venv(name: str) -> Path:
     """The formatter's executable, its venv made and filled on first use."""
     folder, requirement = FORMATTERS[name]
@@ -60,7 +73,7 @@ def ensure_venv(name: str) -> Path:
     tool = venv / "bin" / ("ruff" if name.startswith("ruff") else "black")
     if not tool.exists():
         VENVS.mkdir(parents=True, exist_ok=True)
-        subprocess.run([sys.executable, "-m", "venv", str(venv)], check=True)
+        subprocess.run([_interpreter(), "-m", "venv", str(venv)], check=True)
         subprocess.run([str(venv / "bin" / "python"), "-m", "pip", "install", "--quiet", requirement],
                        check=True)
     return tool

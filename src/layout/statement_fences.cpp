@@ -26,6 +26,12 @@ bool defines(std::string_view line) {
 
 }  // namespace
 
+bool StatementFences::definition_after_imports(std::size_t a) const {
+    std::size_t p = a;
+    while (p > 0 && rtrim_view(map_.lines[p - 1]).empty() && !map_.has(p - 1, lexical::kInString)) --p;
+    return p > 0 && map_.has(p - 1, lexical::kImport) && defines(map_.lines[a]);
+}
+
 bool StatementFences::fenceable(std::size_t first, std::size_t last) const {
     const std::size_t a = map_.first[first];
     const std::size_t b = map_.last[last];
@@ -206,7 +212,10 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
         // ruff drops the blank line between a block's header and its first
         // statement when that statement carries a skip mark: such a block is
         // written as it was.
-        if (opens_after_blank_line(map_.first[first])) {
+        // Black 26.1 to 26.10 keep one blank line, not two, between the
+        // imports and a definition whose header carries a skip mark (or a
+        // fence line above it): such a definition is written as it was.
+        if (opens_after_blank_line(map_.first[first]) || definition_after_imports(map_.first[first])) {
             for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
             continue;
         }

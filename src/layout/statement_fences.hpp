@@ -77,6 +77,9 @@ public:
 
 private:
     bool fenceable(std::size_t first, std::size_t last) const;
+    // Whether line `a` opens a definition with only blank lines between it
+    // and an import line above.
+    bool definition_after_imports(std::size_t a) const;
     bool selected(std::size_t first, std::size_t last) const;
     // Whether nothing but blank and comment lines stands between lines `a`
     // and `b` (exclusive), and none of them is fenced by others.
