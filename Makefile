@@ -41,8 +41,8 @@ test-hints: install
 	ZORBEL_HINTS_CORPUS=1 $(PY) -m pytest -q tests/test_server_hints.py -k black_formatted_stdlib
 
 # Typed code (mypy's typeshed stubs, modules with overloads and protocols)
-# through formatter, `zorbel --fences`, formatter with Black 24.10, 25.12 and
-# the newest 26.x, ruff 0.8 and the newest ruff, each in its own venv under
+# through formatter, `zorbel --fences`, formatter with Black 24.10, 25.12,
+# 26.10 and the newest 26.x, ruff 0.8 and the newest ruff, each in its own venv under
 # build/fence-trials (made on first use). Every TYPED_STUB_STEP-th stub file.
 TYPED_STUB_STEP ?= 2
 test-typed: install

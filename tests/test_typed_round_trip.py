@@ -9,8 +9,9 @@ alignment codes.
 
 `make test-typed` (ZORBEL_TYPED=1) runs the whole round trip of
 `typed_round_trip.py` over mypy's typeshed stubs and the typed modules of
-well-known packages, through Black 24.10, 25.12 and the newest 26.x, ruff 0.8
-and the newest ruff, each from its own cached venv.
+well-known packages, through Black 24.10, 25.12, 26.10 (the newest under
+Python 3.10) and the newest 26.x, ruff 0.8 and the newest ruff, each from its
+own cached venv.
 """
 from __future__ import annotations
 
