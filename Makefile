@@ -10,7 +10,7 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 .PHONY: demo test install venv clean test-all test-matrix test-pypy test-unsigned \
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
-        bench bench-command fuzz test-asan test-tokens test-hints test-arm64 wheels
+        bench bench-command fuzz test-asan test-tokens test-hints test-typed test-arm64 wheels
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
@@ -51,6 +51,14 @@ test-tokens: install
 # standard library, test folder included (`make test` takes one in twenty).
 test-hints: install
 	ZORBEL_HINTS_CORPUS=1 $(PY) -m pytest -q tests/test_server_hints.py -k black_formatted_stdlib
+
+# Typed code (mypy's typeshed stubs, modules with overloads and protocols)
+# through formatter, `zorbel --fences`, formatter with Black 24.10, 25.12,
+# 26.10 and the newest 26.x, ruff 0.8 and the newest ruff, each in its own venv under
+# build/fence-trials (made on first use). Every TYPED_STUB_STEP-th stub file.
+TYPED_STUB_STEP ?= 2
+test-typed: install
+	ZORBEL_TYPED=1 ZORBEL_TYPED_STUB_STEP=$(TYPED_STUB_STEP) $(PY) -m pytest -q tests/test_typed_round_trip.py -k typed_corpus
 
 # Throughput, memory and linearity figures: prints a table, writes
 # benchmarks/results.json and benchmarks/scaling.png; then the whole-process

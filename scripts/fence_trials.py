@@ -33,6 +33,7 @@ VERSIONS = {
     "venv-black251": "black==25.1.0",
     "venv-black24": "black==24.10.0",
     "venv-ruff": "ruff",
+    "venv-ruff08": "ruff==0.8.6",
 }
 
 
@@ -464,6 +465,91 @@ case("async-def-oneline", '''
     print(f)
 ''')
 
+# Typed code: overloads whose body stands on the header line, protocols.
+case("overload-module", '''
+    from typing import overload
+
+
+    {OFF}
+    @overload
+    def scale(
+        value:          int,
+        factor:         int = 1,
+        clamp_to_range: bool = False,
+    ) -> int: ...
+    {ON}
+    @overload
+    def scale(value: float, factor: float = 1.0) -> float: ...
+    def scale(value, factor=1, clamp_to_range=False):
+        return value * factor
+''')
+case("overload-method", '''
+    from typing import overload
+
+
+    class Scaler:
+        {OFF}
+        @overload
+        def scale(
+            self,
+            value:          int,
+            clamp_to_range: bool = False,
+        ) -> int: ...
+        {ON}
+        @overload
+        def scale(self, value: float) -> float: ...
+        def scale(self, value, clamp_to_range=False):
+            return value
+''')
+case("protocol-oneliner", '''
+    from typing import Protocol
+
+
+    {OFF}
+    class Sized(Protocol): ...
+    {ON}
+
+
+    print(Sized)
+''')
+case("def-header-docstring", '''
+    class A:
+        @property
+        {OFF}
+        def connect(
+            self,
+            host:      str = "localhost",
+            port_name: str = "http",
+        ) -> None:
+            {ON}
+            """Connect."""
+            return None
+''')
+case("stub-class-body.pyi", '''
+    class Point:
+        {OFF}
+        x:     int
+        label: str
+        {ON}
+        def norm(self) -> float: ...
+
+    class Other: ...
+''')
+case("stub-overloads.pyi", '''
+    from typing import overload
+
+    {OFF}
+    @overload
+    def scale(
+        value:          int,
+        factor:         int = 1,
+        clamp_to_range: bool = False,
+    ) -> int: ...
+    {ON}
+    @overload
+    def scale(value: float, factor: float = 1.0) -> float: ...
+''')
+
 
 ONLY = [s for s in os.environ.get("SPELLINGS", "").split(",") if s]
 
@@ -553,6 +639,80 @@ mark_case("elif-header", '''
     ):  {M}
         pass
 ''')
+# Typed code: the mark on a line that holds a one-line body moves it.
+mark_case("overload-oneliner-body", '''
+    from typing import overload
+
+
+    @overload
+    def scale(
+        value:          int,
+        clamp_to_range: bool = False,
+    ) -> int: ...  {M}
+    @overload
+    def scale(value: float) -> float: ...
+    def scale(value, clamp_to_range=False):
+        return value
+''')
+mark_case("def-oneliner", '''
+    def f(x: int) -> int: ...  {M}
+    def g(x: str) -> str: ...  {M}
+''')
+mark_case("protocol-oneliner", '''
+    class P(Protocol): ...  {M}
+''')
+mark_case("if-oneliner", '''
+    def f(x):
+        if x: return  {M}
+        return x
+''')
+mark_case("def-header-docstring", '''
+    class A:
+        @property
+        def connect(
+            self,
+            host:      str = "localhost",
+            port_name: str = "http",
+        ) -> None:  {M}
+            """Connect."""
+            return None
+''')
+mark_case("stub-class-body.pyi", '''
+    class Point:
+        x:     int  {M}
+        label: str  {M}
+        def norm(self) -> float: ...
+
+    class Other: ...
+''')
+mark_case("stub-def-header.pyi", '''
+    def connect(
+        host:      str = "localhost",
+        port_name: str = "http",
+    ) -> None: ...  {M}
+    def other() -> None: ...
+''')
+mark_case("stub-module-assignments.pyi", '''
+    ALPHA:      int  {M}
+    BETA_GAMMA: str
+
+    def f() -> None: ...
+''')
+mark_case("after-imports-blank-lines", '''
+    import os
+
+    host      = "localhost"  {M}
+    port_name = "http"  {M}
+    print(os.sep)
+''')
+
+
+def _file_name(case_name, variant):
+    """A case named `*.pyi` is a stub file, which the formatters read in stub mode."""
+    stem, dot, suffix = case_name.partition(".")
+    return f"{stem}__{variant}.{suffix or 'py'}".replace("-", "_")
+
+
 def mark_trials(want):
     root = Path("/tmp/zorbel-mark-trials")
     shutil.rmtree(root, ignore_errors=True)
@@ -564,7 +724,7 @@ def mark_trials(want):
         files = {}
         for name, text in MARK_CASES.items():
             for mark, spelling in MARKS.items():
-                p = d / f"{name}__{mark}.py".replace("-", "_")
+                p = d / _file_name(name, mark)
                 src = text.replace("{M}", spelling)
                 p.write_text(src)
                 files[(name, mark)] = (p, src)
@@ -599,6 +759,7 @@ FORMATTERS = {
     "black25.1": [str(HERE / "venv-black251/bin/black"), "-q"],
     "black24": [str(HERE / "venv-black24/bin/black"), "-q"],
     "ruff": [str(HERE / "venv-ruff/bin/ruff"), "format", "--isolated", "-q"],
+    "ruff0.8": [str(HERE / "venv-ruff08/bin/ruff"), "format", "--isolated", "-q"],
 }
 
 
@@ -649,7 +810,7 @@ def main():
             for spelling in SPELLINGS:
                 if ONLY and spelling not in ONLY:
                     continue
-                p = d / f"{name}__{spelling}.py".replace("-", "_")
+                p = d / _file_name(name, spelling)
                 src = render(text, spelling)
                 p.write_text(src)
                 files[(name, spelling)] = (p, src)

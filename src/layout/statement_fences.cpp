@@ -14,13 +14,46 @@ std::string_view indent_of(std::string_view line) {
     return line.substr(0, lexical::skip_spaces_and_tabs(line, 0));
 }
 
+// Whether the line opens a definition: a decorator, `def`, `async def`, `class`.
+bool defines(std::string_view line) {
+    const std::string_view body = line.substr(lexical::skip_spaces_and_tabs(line, 0));
+    const auto word = [&](std::string_view w) {
+        return body.size() > w.size() && body.substr(0, w.size()) == w &&
+               (body[w.size()] == ' ' || body[w.size()] == '\t');
+    };
+    return (!body.empty() && body[0] == '@') || word("def") || word("async") || word("class");
+}
+
 }  // namespace
+
+bool StatementFences::definition_after_imports(std::size_t a) const {
+    std::size_t p = a;
+    while (p > 0 && rtrim_view(map_.lines[p - 1]).empty() && !map_.has(p - 1, lexical::kInString)) --p;
+    return p > 0 && map_.has(p - 1, lexical::kImport) && defines(map_.lines[a]);
+}
 
 bool StatementFences::fenceable(std::size_t first, std::size_t last) const {
     const std::size_t a = map_.first[first];
     const std::size_t b = map_.last[last];
-    return map_.has(a, lexical::kFenceable) && !map_.fenced_by_others(a, b) &&
-           (a == 0 || !map_.has(a - 1, lexical::kImport));
+    // No fence line follows the imports directly (a formatter adds a blank
+    // line after imports right before a comment), nor after blank lines
+    // before a definition: Black 26.1 to 26.10 keep one blank line after the
+    // imports before a comment where they keep two before a definition.
+    std::size_t p = a;
+    while (p > 0 && rtrim_view(map_.lines[p - 1]).empty() && !map_.has(p - 1, lexical::kInString)) --p;
+    if (!map_.has(a, lexical::kFenceable) || map_.fenced_by_others(a, b) ||
+        (a > 0 && map_.has(a - 1, lexical::kImport)) ||
+        (p > 0 && map_.has(p - 1, lexical::kImport) && defines(map_.lines[a]))) {
+        return false;
+    }
+    // Under skip marks, where a pair is the fallback and may land in a stub
+    // file: above a definition, a fence line holds only below the two blank
+    // lines that the formatters write before a definition in a module. Right
+    // under the statement before it (overloads, stub files) Black and ruff
+    // part the comment from it with blank lines; in a stub file, where they
+    // write at most one blank line, they add or take away the blank line
+    // above a comment by what stands around it.
+    return !style_.skip_marks || !defines(map_.lines[a]) || p == 0 || p + 2 <= a;
 }
 
 bool StatementFences::selected(std::size_t first, std::size_t last) const {
@@ -82,9 +115,22 @@ bool StatementFences::may_pad_comments(std::size_t first, std::size_t last) cons
     return true;
 }
 
+void StatementFences::protect(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& padded) {
+    if (!style_.fence_blocks) return;
+    if (style_.skip_marks) {
+        padded_.resize(map_.lines.size(), 0);
+        for (const std::uint32_t k : padded) padded_[k] = 1;
+        blocks_.emplace_back(first, last);
+    } else if (fenceable(first, last)) {
+        ranges_.emplace_back(map_.first[first], map_.last[last]);
+    }
+}
+
 void StatementFences::protect(std::size_t first, std::size_t last) {
     if (!style_.fence_blocks) return;
     if (style_.skip_marks) {
+        padded_.resize(map_.lines.size(), 0);
+        for (std::size_t k = first; k <= last; ++k) padded_[k] = 1;
         blocks_.emplace_back(first, last);
     } else if (fenceable(first, last)) {
         ranges_.emplace_back(map_.first[first], map_.last[last]);
@@ -129,8 +175,26 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
         ends.clear();
         bool holds = true;
         for (std::size_t k = first; k <= last; ++k) {
+            // A line that got no padding is as the formatter writes it,
+            // unless it keeps a wider gap before its comment than the
+            // formatters' two spaces (the comment was not aligned again).
+            if (padded_[k] == 0) {
+                const std::string_view text = rtrim_view(lines[k].substr(lexical::skip_spaces_and_tabs(lines[k], 0)));
+                const std::size_t gap = map_.has(k, lexical::kInString) ? 0 : lexical::trailing_comment_gap(text);
+                if (gap == 0 || gap == 2) continue;
+            }
             const std::uint32_t e = map_.logical_last[k];
             if (!ends.empty() && ends.back() == e) continue;
+            // Nor on the line of a compound statement whose body stands
+            // after its header's colon (`) -> int: ...`, `class P(Protocol): ...`,
+            // `if x: return`): Black moves the body to a line of its own
+            // (24.10 to 25.12, and 26.x for a multi-line header), and fails
+            // to parse the next run's output; ruff 0.8 moves it too. A fence
+            // pair around the statement holds in every release.
+            if (map_.has(map_.first[e], lexical::kOneLiner)) {
+                holds = false;
+                break;
+            }
             // A line that begins inside a string cannot be read back for its mark.
             if (map_.has(e, lexical::kInString)) {
                 holds = false;
@@ -148,13 +212,19 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
         // ruff drops the blank line between a block's header and its first
         // statement when that statement carries a skip mark: such a block is
         // written as it was.
-        if (opens_after_blank_line(map_.first[first])) {
+        // Black 26.1 to 26.10 keep one blank line, not two, between the
+        // imports and a definition whose header carries a skip mark (or a
+        // fence line above it): such a definition is written as it was.
+        if (opens_after_blank_line(map_.first[first]) || definition_after_imports(map_.first[first])) {
             for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
             continue;
         }
+        // A pair never closes between a compound statement's header and its
+        // body: the `fmt: on` line there is pycodestyle's E115, and ruff
+        // re-spaces the header. Such a block is written as it was.
         if (holds) {
             marks.insert(marks.end(), ends.begin(), ends.end());
-        } else if (fenceable(first, last)) {
+        } else if (fenceable(first, last) && !map_.has(map_.first[last], lexical::kOpensBlock)) {
             ranges_.emplace_back(map_.first[first], map_.last[last]);
         } else {
             for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];

@@ -6,14 +6,17 @@
 // spaces; with fences requested, a one-line compound statement is fenced
 // too, so that a formatter does not split it.
 //
-// Under skip marks, a protected statement gets zorbel's trailing skip mark
-// on its last line instead (a run of one-line statements, one on each); only
-// where a mark cannot hold the alignment (a padded trailing comment, whose
-// gap the formatters set to two spaces; a line that the mark would push past
-// 88 columns; a line that begins inside a string) does a fence pair go
-// around it, and
-// where no pair may go either, the block is written as it was; so is a
-// block whose padding pushes a line past 88 columns. Fence pairs
+// Under skip marks, a statement that holds a padded line gets zorbel's
+// trailing skip mark on its last line instead (a run of one-line statements,
+// one on each padded line; a line that alignment left as the formatter wrote
+// it gets none); only where a mark cannot hold the alignment (a padded
+// trailing comment, whose gap the formatters set to two spaces; a line that
+// the mark would push past 88 columns; a line that begins inside a string; a
+// line that holds a body after its header's colon, which Black moves) does a
+// fence pair go around it, and where no pair may go either (between a
+// header and its body; above a definition without two blank lines above
+// it, or after the imports), the block is written as it was; so is a block
+// whose padding pushes a line past 88 columns. Fence pairs
 // at one indentation with only blank and comment lines between them become
 // one. Without fences requested, zorbel's own fences and marks that the text
 // holds are kept (when the style keeps them) and no other is added.
@@ -59,7 +62,11 @@ public:
     // spaces even on a line they skip.
     bool may_pad_comments(std::size_t first, std::size_t last) const;
 
-    // The aligned block on lines [first, last] holds padding.
+    // The aligned block on lines [first, last] holds padding: on the lines
+    // `padded` (lines of the map), or, without them, on every line. Under
+    // skip marks only the statements that hold a padded line are marked: a
+    // formatter leaves a line with minimal gaps as it is.
+    void protect(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& padded);
     void protect(std::size_t first, std::size_t last);
 
     // `aligned` holds the map's lines as the grouper wrote them, each followed
@@ -70,6 +77,9 @@ public:
 
 private:
     bool fenceable(std::size_t first, std::size_t last) const;
+    // Whether line `a` opens a definition with only blank lines between it
+    // and an import line above.
+    bool definition_after_imports(std::size_t a) const;
     bool selected(std::size_t first, std::size_t last) const;
     // Whether nothing but blank and comment lines stands between lines `a`
     // and `b` (exclusive), and none of them is fenced by others.
@@ -86,8 +96,10 @@ private:
     const Style& style_;
     const LineSelection& selection_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
-    // Under skip marks: the padded blocks, as lines of the map.
+    // Under skip marks: the padded blocks, as lines of the map, and per line
+    // of the map whether it got padding.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks_;
+    std::vector<std::uint8_t> padded_;
 };
 
 }  // namespace zorbel::layout

@@ -168,7 +168,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         zorbel_off.marker(marker);
         const bool in_zorbel_off = zorbel_off.active();
 
-        std::uint8_t flags = 0;
+        std::uint16_t flags = 0;
         if (marker == FmtMarker::Off && !in_other) {
             const bool marked = i + 1 < raw.size() && !own.marker.empty() &&
                                 content(raw[i + 1]) == own.marker;
@@ -207,7 +207,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         map.lines.push_back(kept);
         map.endings.push_back(raw_endings[i]);
         map.source_lines.push_back(static_cast<std::uint32_t>(i + 1));
-        map.flags.push_back(static_cast<std::uint8_t>(flags | (begins_in_string ? kInString : 0)));
+        map.flags.push_back(static_cast<std::uint16_t>(flags | (begins_in_string ? kInString : 0)));
         in_string.push_back(begins_in_string ? 1 : 0);
 
         if (continues && current != kNone) {
@@ -264,13 +264,14 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     for (const Unit& u : units) {
         std::array<std::string_view, 2> head{};
         tokenize_views(content(map.lines[u.head]), head.data(), 2);
-        std::uint8_t flags = 0;
+        std::uint16_t flags = 0;
         const bool compound = opens_compound(head[0]);
         const bool maybe_case = head[0] == "case" && !head[1].empty() &&
                                 !one_of(head[1], {":", "=", ".", ",", ")", "]", "}"});
         if (compound || maybe_case) {
             const HeaderColon colon = find_header_colon(map.lines, in_string, u.head, u.last, scratch);
             if (compound && colon.found && colon.body) flags |= kOneLiner;
+            if (colon.found && !colon.body) flags |= kOpensBlock;
             if (opens_clause(head[0]) || (maybe_case && colon.found)) flags |= kClause;
         }
         if ((flags & kClause) == 0) {

@@ -33,7 +33,7 @@ struct OwnFenceSpellings {
 };
 
 // Per-line flags of a StatementMap.
-enum StatementFlag : std::uint8_t {
+enum StatementFlag : std::uint16_t {
     // A `fmt: off`/`fmt: on` line that stays, or a line of a region fenced
     // by someone else: nothing of zorbel's may be fenced across it.
     kFencedByOthers = 1,
@@ -59,6 +59,10 @@ enum StatementFlag : std::uint8_t {
     kOwnMark = 64,
     // The line begins inside a string literal.
     kInString = 128,
+    // On a statement's first line: a compound statement whose body begins on
+    // the line after its header (a comment line right after the header, at
+    // the header's indentation, is pycodestyle's E115).
+    kOpensBlock = 256,
 };
 
 // One of zorbel's own fenced regions: it holds the kept lines [first, end);
@@ -79,7 +83,7 @@ struct StatementMap {
     // the line itself for a blank or comment line between statements.
     std::vector<std::uint32_t> first;
     std::vector<std::uint32_t> last;
-    std::vector<std::uint8_t> flags;
+    std::vector<std::uint16_t> flags;
     // Per line: the last line of the logical line it belongs to (where its
     // brackets, strings and line continuations end).
     std::vector<std::uint32_t> logical_last;

@@ -127,7 +127,8 @@ private:
     // Aligns the trailing comments of lines [s, e) of the block.
     void align_comments(std::size_t s, std::size_t e);
     // Whether a section on lines [s, e) of the block, padded or not, may be
-    // written aligned; a padded one is reported to the fences.
+    // written aligned; a padded one is reported to the fences, with the
+    // lines that got padding (padded_lines_, as lines of the map).
     bool may_write(std::size_t s, std::size_t e, std::size_t padded);
     // Whether zorbel's kept protection begins or ends before line k of the block.
     bool kept_boundary(std::size_t k) const;
@@ -147,6 +148,7 @@ private:
     lexical::ZorbelOffRegions zorbel_off_;
 
     std::vector<Member> group_;
+    std::vector<std::uint32_t> padded_lines_;  // of the section being aligned
     lexical::TokenBuffer tokens_;  // of the open group, then of the line being read
     std::vector<std::uint32_t> joins_;
     std::vector<layout::BlockLine> block_;

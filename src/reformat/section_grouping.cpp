@@ -86,7 +86,7 @@ bool LineGrouper::may_write(std::size_t s, std::size_t e, std::size_t padded) {
     const std::size_t first = group_[s].number - 1;
     const std::size_t last = group_[e - 1].number - 1;
     if (!fences_->may_align(first, last)) return false;
-    if (padded > 0) fences_->protect(first, last);
+    if (padded > 0) fences_->protect(first, last, padded_lines_);
     return true;
 }
 
@@ -103,6 +103,7 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
     // A line that padding would push past the line length stays as written
     // and splits the section; the rest are aligned without it.
     std::size_t padded = 0;
+    padded_lines_.clear();
     for (std::size_t k = s; k < e; ++k) {
         const Cells& c = cells_[k];
         std::size_t aligned = 0;
@@ -119,7 +120,10 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
             align_section(k + 1, e);
             return;
         }
-        padded += aligned > unpadded ? 1 : 0;
+        if (aligned > unpadded) {
+            ++padded;
+            padded_lines_.push_back(static_cast<std::uint32_t>(group_[k].number - 1));
+        }
     }
     if (!may_write(s, e, padded)) {
         columns_.resize(at);
@@ -138,6 +142,7 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
     std::size_t column = 0;
     for (std::size_t k = s; k < e; ++k) column = std::max(column, cells_[k].code + layout::kCommentGap);
     std::size_t padded = 0;
+    padded_lines_.clear();
     for (std::size_t k = s; k < e; ++k) {
         const Cells& c = cells_[k];
         const bool pads = column > c.code + layout::kCommentGap;
@@ -146,7 +151,10 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
             align_comments(k + 1, e);
             return;
         }
-        padded += pads ? 1 : 0;
+        if (pads) {
+            ++padded;
+            padded_lines_.push_back(static_cast<std::uint32_t>(group_[k].number - 1));
+        }
     }
     if (padded > 0 && fences_ != nullptr &&
         !fences_->may_pad_comments(group_[s].number - 1, group_[e - 1].number - 1)) {

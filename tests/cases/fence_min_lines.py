@@ -11,4 +11,4 @@ long_name = 22
 
 a         = 1  # zorbel  # fmt: skip
 bb        = 2  # zorbel  # fmt: skip
-long_name = 22  # zorbel  # fmt: skip
+long_name = 22

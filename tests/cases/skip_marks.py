@@ -28,13 +28,13 @@ COLORS = {
     "dark_blue": (0, 0, 139),
 }  # zorbel  # fmt: skip
 host      = "localhost"  # zorbel  # fmt: skip
-port_name = "http"  # zorbel  # fmt: skip
+port_name = "http"
 user_id   = "admin"  # zorbel  # fmt: skip
 ab        = 1  # zorbel  # fmt: skip
 c         = 2  # zorbel  # fmt: skip
 width     = 640  # pixels  # zorbel  # fmt: skip
 height    = 480  # pixels  # zorbel  # fmt: skip
-max_depth = 16  # levels  # zorbel  # fmt: skip
+max_depth = 16  # levels
 kept = 1  # fmt: skip
 
 

@@ -27,4 +27,4 @@ def __init__(
 def other(self):
     self._prog_prefix     = prog  # zorbel  # fmt: skip
     self._parser_class    = parser_class  # zorbel  # fmt: skip
-    self._name_parser_map = {}  # zorbel  # fmt: skip
+    self._name_parser_map = {}

@@ -23,5 +23,5 @@ class IOBinding:
 
         self.editwin              = None
         self.text                 = None
-        self.filename_change_hook = None
         # fmt: on
+        self.filename_change_hook = None

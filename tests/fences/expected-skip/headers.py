@@ -4,10 +4,10 @@ import functools
 
 
 def connect(
-    host:      str = "localhost",
+    host: str = "localhost",
     port_name: str = "http",
-    retries:   int = 3,
-):  # zorbel  # fmt: skip
+    retries: int = 3,
+):
     return host, port_name, retries
 
 

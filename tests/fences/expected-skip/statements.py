@@ -5,14 +5,14 @@ import os
 import sys
 
 host      = "localhost"  # zorbel  # fmt: skip
-port_name = "http"  # zorbel  # fmt: skip
+port_name = "http"
 user      = "admin"  # zorbel  # fmt: skip
 
 
 class Limits:
     width     = 640  # zorbel  # fmt: skip
     height    = 480  # zorbel  # fmt: skip
-    max_depth = 16  # zorbel  # fmt: skip
+    max_depth = 16
 
     def scaled(self, factor):
         width = self.width * factor

@@ -3,13 +3,11 @@
 import functools
 
 
-#             fmt: off
 def connect(
-    host:      str = "localhost",
+    host: str = "localhost",
     port_name: str = "http",
-    retries:   int = 3,
+    retries: int = 3,
 ):
-#             fmt: on
     return host, port_name, retries
 
 
