@@ -60,7 +60,9 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style,
     const std::size_t n = map.lines.size();
     // Only protection that this run does not write again is taken off: a
     // run in the same state re-aligns what it protected as before.
-    const bool writes_black_pairs = style.fence_blocks && !style.fence_marker.empty();
+    // Skip marks write pairs only where a mark cannot hold: what such a
+    // pair held is unpadded and aligned again like any other region.
+    const bool writes_black_pairs = style.fence_blocks && !style.fence_marker.empty() && !style.skip_marks;
     const bool writes_module_pairs = style.fence_blocks && style.fence_marker.empty();
     const bool writes_marks = style.fence_blocks && style.skip_marks;
     std::vector<std::uint8_t> own(n, 0);
@@ -102,7 +104,7 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style,
             head = lexical::statement_head(word);
             if (lexical::is_keyword(word) && body.find('#') == std::string_view::npos) continue;
         }
-        if (own[k]) gaps[k] = layout::anchor_gaps(line, at_start, head);
+        gaps[k] = layout::anchor_gaps(line, at_start, head);
     }
     const auto indent = [&](std::size_t k) {
         return map.lines[k].substr(0, lexical::skip_spaces_and_tabs(map.lines[k], 0));
@@ -110,9 +112,15 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style,
     // The anchor gap of line j that ends where `gap` of line k does, if any.
     const auto lined_up = [&](std::size_t k, std::size_t j,
                               const layout::AnchorGap& gap) -> const layout::AnchorGap* {
-        if (j >= n || !own[j] || indent(j) != indent(k)) return nullptr;
+        if (j >= n || indent(j) != indent(k)) return nullptr;
+        // The widest line of a block is not padded, so it carries no mark
+        // of its own: an unprotected neighbour joins the column only with
+        // a gap of one space.
         for (const layout::AnchorGap& other : gaps[j]) {
-            if (other.end == gap.end && other.width == layout::kAnchorGap) return &other;
+            if (other.end == gap.end && other.width == layout::kAnchorGap &&
+                (own[j] || other.end - other.start == other.width)) {
+                return &other;
+            }
         }
         return nullptr;
     };
@@ -135,6 +143,7 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style,
         return count > 1 && tight;
     };
     for (std::size_t k = 0; k < n; ++k) {
+        if (!own[k]) continue;
         std::vector<layout::AnchorGap> padded;
         for (const layout::AnchorGap& gap : gaps[k]) {
             if (gap.width == layout::kAnchorGap && gap.end - gap.start > gap.width &&
