@@ -4,12 +4,14 @@
 // splits at that line. Trailing comments form their own runs across kinds,
 // aligned after the anchors are.
 #include <algorithm>
+#include <cctype>
 
 #include "layout/display_width.hpp"
 #include "lexical/line_anchors.hpp"
 #include "lexical/token_class.hpp"
 #include "reformat/line_grouper.hpp"
 #include "reformat/sections.hpp"
+#include "reformat/table_rules.hpp"
 
 namespace zorbel::reformat {
 
@@ -25,6 +27,37 @@ bool same_run(const lexical::LineAnchors& a, const lexical::BracketContext& ba,
     return a.kind != lexical::AnchorKind::Row || (a.items == b.items && a.callee == b.callee);
 }
 
+bool is_keyword_name(std::string_view t) {
+    return t == "if" || t == "while" || t == "for" || t == "return" || t == "not" || t == "and" ||
+           t == "or" || t == "in" || t == "is" || t == "yield" || t == "await" || t == "assert" ||
+           t == "del" || t == "raise" || t == "elif" || t == "else" || t == "with" || t == "print";
+}
+
+// A line that leaves open a call's parenthesis: `f(`, `obj.method(`.
+bool opens_call(const std::string_view* t, std::size_t code_end) {
+    if (code_end < 2 || t[code_end - 1] != "(") return false;
+    const std::string_view before = t[code_end - 2];
+    if (before == ")" || before == "]") return true;
+    return !before.empty() &&
+           (std::isalpha(static_cast<unsigned char>(before[0])) || before[0] == '_' ||
+            static_cast<unsigned char>(before[0]) >= 0x80) &&
+           !is_keyword_name(before);
+}
+
+bool is_closing_token(std::string_view t) { return t == ")" || t == "]" || t == "}"; }
+
+}  // namespace
+
+void LineGrouper::enter_scope(const Member& m, std::string_view word) {
+    const std::size_t indent = m.indent.size();
+    while (!scopes_.empty() && scopes_.back().indent >= indent) scopes_.pop_back();
+    in_function_ = !scopes_.empty() && scopes_.back().function;
+    const bool def = word == "def" || (word == "async" && m.body.substr(5, 4) == "def ");
+    if (def || word == "class") scopes_.push_back(Scope{indent, def});
+}
+
+namespace {
+
 }  // namespace
 
 void LineGrouper::add_to_block(Member& m) {
@@ -33,6 +66,7 @@ void LineGrouper::add_to_block(Member& m) {
         // ends every run untokenized.
         const std::string_view word = lexical::leading_word(m.body);
         head_ = lexical::statement_head(word);
+        enter_scope(m, word);
         if (lexical::is_keyword(word) && m.body.find('#') == std::string_view::npos) {
             close_group();
             out_.line(m.text, {}, m.ending);
@@ -45,14 +79,29 @@ void LineGrouper::add_to_block(Member& m) {
     m.anchors = lexical::find_anchors(tokens_.data() + m.first, m.count, m.brackets, head_,
                                       m.indent.empty(), anchors_);
     m.anchor_count = anchors_.size() - m.anchor_first;
+    m.head = head_;
+    m.in_function = in_function_;
+    m.in_call = m.brackets.depth > 0 && m.brackets.kept > 0 && m.brackets.innermost[0] == '(' &&
+                call_open_;
+    if (!m.anchors.complete && m.anchors.code_end > 0) {
+        const std::string_view* t = tokens_.data() + m.first;
+        const std::size_t end = m.anchors.code_end;
+        call_open_ = opens_call(t, end);
+        // A row of a table that this line opens or continues, or one that
+        // closes it: the block around it is not the whole table.
+        row_before_ = t[end - 1] == ",";
+        block_before_row_ = m.brackets.depth > 0 && !is_closing_token(t[0]);
+    }
     const bool lone = m.anchors.kind == lexical::AnchorKind::None && !m.anchors.has_comment;
     if (m.anchors.code_end == 0 || !m.anchors.complete || lone) {
         // A comment line, a line that is not complete on its own, or one
         // with no anchor at all ends every run and stays as it is.
         close_group();
+        block_before_row_ = false;
         out_.line(m.text, {}, m.ending);
         return;
     }
+    if (group_.empty()) block_after_row_ = line_after_row_;
     group_.push_back(m);
 }
 
@@ -90,8 +139,62 @@ bool LineGrouper::may_write(std::size_t s, std::size_t e, std::size_t padded) {
     return true;
 }
 
+bool LineGrouper::written_aligned(std::size_t s, std::size_t e, std::size_t& wide) const {
+    const std::size_t anchors = group_[s].anchor_count;
+    wide = 0;
+    std::vector<std::size_t> at(anchors, 0);
+    for (std::size_t k = s; k < e; ++k) {
+        const layout::AnchoredLine line = anchored(group_[k]);
+        bool wider = false;
+        for (std::size_t j = 0; j < anchors; ++j) {
+            if (!written_gap_at_least(line, j, layout::kAnchorGap)) return false;
+            const std::size_t column = written_column(style_.widths, line, j);
+            if (k > s && column != at[j]) return false;
+            at[j] = column;
+            wider = wider || written_gap_at_least(line, j, layout::kAnchorGap + 1);
+        }
+        wide += wider ? 1 : 0;
+    }
+    return true;
+}
+
+bool LineGrouper::section_allowed(std::size_t s, std::size_t e, std::size_t at) const {
+    const SectionPolicy& p = style_.sections;
+    const lexical::AnchorKind kind = group_[s].anchors.kind;
+    const std::size_t anchors = group_[s].anchor_count;
+    std::size_t repeats = 0;
+    std::size_t small_rows = 0;
+    for (std::size_t k = s; k < e; ++k) {
+        const layout::AnchoredLine line = anchored(group_[k]);
+        std::size_t gain = 0;
+        for (std::size_t j = 0; j < anchors; ++j) {
+            // The gain of a line: its padding over the anchors' own gaps.
+            const std::size_t w = widths_[cells_[k].first + j];
+            gain = std::max(gain, columns_[at + j] - std::min(columns_[at + j], w));
+        }
+        if (gain > p.max_gain) return false;
+        repeats += repeats_key(line, kind) ? 1 : 0;
+        small_rows += kind == lexical::AnchorKind::Row && small_number_row(line) ? 1 : 0;
+        const bool typed = kind == lexical::AnchorKind::Annotation ||
+                           (kind == lexical::AnchorKind::Key && group_[k].head == lexical::StatementHead::Def);
+        if (!p.unaligned_defaults && typed && has_default(line)) return false;
+    }
+    if (!p.repeated_values && 2 * repeats >= e - s) return false;
+    if (!p.digit_rows && small_rows == e - s) return false;
+    return true;
+}
+
 void LineGrouper::align_section(std::size_t s, std::size_t e) {
-    if (e - s < 2) return;
+    const SectionPolicy& policy = style_.sections;
+    if (e - s < std::max<std::size_t>(policy.min_lines, 2)) return;
+    if (policy.keep_aligned) {
+        std::size_t wide = 0;
+        if (written_aligned(s, e, wide)) {
+            // Left as written; protected like an aligned section.
+            may_write(s, e, wide);
+            return;
+        }
+    }
     const std::size_t anchors = group_[s].anchor_count;
     const std::size_t at = columns_.size();
     columns_.resize(at + anchors, 0);
@@ -115,13 +218,14 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
                                  (group_[k].anchors.has_comment ? layout::kCommentGap + c.comment : 0);
         if (aligned + tail > style_.line_length && aligned > unpadded) {
             columns_.resize(at);
+            if (policy.whole_runs) return;
             align_section(s, k);
             align_section(k + 1, e);
             return;
         }
         padded += aligned > unpadded ? 1 : 0;
     }
-    if (!may_write(s, e, padded)) {
+    if (!section_allowed(s, e, at) || !may_write(s, e, padded)) {
         columns_.resize(at);
         return;
     }
@@ -134,7 +238,27 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
 }
 
 void LineGrouper::align_comments(std::size_t s, std::size_t e) {
-    if (e - s < 2) return;
+    const SectionPolicy& policy = style_.sections;
+    if (e - s < std::max<std::size_t>(policy.comment_min_lines, 2)) return;
+    if (policy.keep_aligned) {
+        // Comments already at one column, after code as written, stay there.
+        bool kept_column = true;
+        std::size_t wide = 0;
+        std::size_t at = 0;
+        for (std::size_t k = s; k < e && kept_column; ++k) {
+            const layout::AnchoredLine line = anchored(group_[k]);
+            const std::size_t gap = layout::written_comment_gap(line).size();
+            const std::size_t column = cells_[k].code + gap;
+            kept_column = cells_[k].columns == layout::kWritten && gap >= 1 &&
+                          (k == s || column == at);
+            at = column;
+            wide += gap > layout::kCommentGap ? 1 : 0;
+        }
+        if (kept_column) {
+            may_write(s, e, wide);
+            return;
+        }
+    }
     std::size_t column = 0;
     for (std::size_t k = s; k < e; ++k) column = std::max(column, cells_[k].code + layout::kCommentGap);
     std::size_t padded = 0;
@@ -142,11 +266,13 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
         const Cells& c = cells_[k];
         const bool pads = column > c.code + layout::kCommentGap;
         if (pads && c.indent + column + c.comment > style_.line_length) {
+            if (policy.whole_runs) return;
             align_comments(s, k);
             align_comments(k + 1, e);
             return;
         }
         padded += pads ? 1 : 0;
+        if (column - c.code - layout::kCommentGap > policy.max_gain) return;
     }
     if (padded > 0 && fences_ != nullptr &&
         !fences_->may_pad_comments(group_[s].number - 1, group_[e - 1].number - 1)) {
@@ -154,6 +280,43 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
     }
     if (!may_write(s, e, padded)) return;
     for (std::size_t k = s; k < e; ++k) cells_[k].comment_at = column;
+}
+
+bool LineGrouper::run_allowed(std::size_t r, std::size_t end) const {
+    using lexical::AnchorKind;
+    const SectionPolicy& p = style_.sections;
+    const Member& head = group_[r];
+    const AnchorKind kind = head.anchors.kind;
+    const bool parameter = head.head == lexical::StatementHead::Def && head.brackets.depth > 0;
+    if (parameter) {
+        if (!has_kind(p.kinds, AlignKind::Parameter)) return false;
+    } else {
+        const AlignKind k = kind == AnchorKind::Assign       ? AlignKind::Assign
+                            : kind == AnchorKind::Annotation ? AlignKind::Annotation
+                            : kind == AnchorKind::Key        ? AlignKind::Key
+                                                             : AlignKind::Row;
+        if (!has_kind(p.kinds, k)) return false;
+    }
+    const bool statement = head.brackets.depth == 0;
+    if (!p.body_assignments && head.in_function &&
+        (kind == AnchorKind::Assign || kind == AnchorKind::Annotation)) {
+        return false;
+    }
+    if (!p.call_rows && kind == AnchorKind::Row && statement && !head.body.empty() &&
+        head.body[0] != '@') {
+        return false;
+    }
+    if (!p.call_rows && !statement && head.in_call && !parameter) return false;
+    if (p.whole_runs) {
+        if (end - r < p.min_lines) return false;
+        // A neighbour of the same kind that cannot join the run.
+        if (r > 0 && group_[r - 1].anchors.kind == kind) return false;
+        if (end < group_.size() && group_[end].anchors.kind == kind) return false;
+        const bool entry = kind == AnchorKind::Row || kind == AnchorKind::Key;
+        if (entry && !statement && r == 0 && block_after_row_) return false;
+        if (entry && !statement && end == group_.size() && block_before_row_) return false;
+    }
+    return true;
 }
 
 void LineGrouper::close_sections() {
@@ -186,22 +349,25 @@ void LineGrouper::close_sections() {
                !kept_boundary(end)) {
             ++end;
         }
-        if (head.anchors.kind != lexical::AnchorKind::None) {
+        if (head.anchors.kind != lexical::AnchorKind::None && run_allowed(r, end)) {
             SectionSplitter split(small_key(head.anchors.kind));
             std::size_t s = r;
+            bool split_up = false;
             for (std::size_t k = r; k < end; ++k) {
                 if (split.starts_new(widths_[cells_[k].first]) && k > s) {
-                    align_section(s, k);
+                    split_up = true;
+                    if (!style_.sections.whole_runs) align_section(s, k);
                     s = k;
                 }
             }
-            align_section(s, end);
+            if (!(split_up && style_.sections.whole_runs)) align_section(s, end);
         }
         r = end;
     }
 
     // Trailing comments: runs of lines that hold one, keyed by their code.
-    for (std::size_t r = 0; r < n;) {
+    const bool comments = has_kind(style_.sections.kinds, AlignKind::Comment);
+    for (std::size_t r = 0; comments && r < n;) {
         if (!group_[r].anchors.has_comment) {
             ++r;
             continue;
@@ -209,13 +375,15 @@ void LineGrouper::close_sections() {
         std::size_t end = r;
         SectionSplitter split(kSmallKey);
         std::size_t s = r;
+        bool split_up = false;
         for (; end < n && group_[end].anchors.has_comment && (end == r || !kept_boundary(end)); ++end) {
             if (split.starts_new(cells_[end].code) && end > s) {
-                align_comments(s, end);
+                split_up = true;
+                if (!style_.sections.whole_runs) align_comments(s, end);
                 s = end;
             }
         }
-        align_comments(s, end);
+        if (!(split_up && style_.sections.whole_runs)) align_comments(s, end);
         r = end;
     }
 
