@@ -60,4 +60,5 @@ def align_source(
         line_ranges=ranges,
         line_length=mode.line_length,
         fence_min_lines=mode.fence_min_lines,
+        align=None if mode.align is None else [kind.value for kind in mode.align],
     )
