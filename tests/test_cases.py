@@ -52,7 +52,7 @@ CASE_FILES = sorted(CASES.glob("*.py"))
 
 def test_there_are_cases_for_both_styles():
     styles = {read_case(path)[2]["style"] for path in CASE_FILES}
-    assert styles == {"pep8", "grid"}
+    assert styles == {"pep8", "sections", "grid"}
 
 
 @pytest.mark.parametrize("path", CASE_FILES, ids=[path.stem for path in CASE_FILES])

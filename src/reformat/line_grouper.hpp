@@ -143,6 +143,9 @@ private:
     // Whether the anchors of lines [s, e) already stand at one column each,
     // and how many of the lines have a gap wider than the anchor's own.
     bool written_aligned(std::size_t s, std::size_t e, std::size_t& wide) const;
+    // Whether half the lines of [s, e) or more show alignment by hand (and
+    // how many).
+    bool hand_aligned(std::size_t s, std::size_t e, std::size_t& wide) const;
     // Follows the scopes (function and class bodies) at a line of code at
     // depth 0 that begins with `word`.
     void enter_scope(const Member& m, std::string_view word);
@@ -200,6 +203,10 @@ private:
         std::size_t code = 0;        // display width of the code as it will be written
     };
     std::vector<Cells> cells_;
+    // Per line of the block: it holds a gap wider than the style would
+    // write (two spaces or more in its code, three or more before its
+    // comment), a sign that its author aligned it.
+    std::vector<char> hand_;
     std::vector<std::size_t> widths_;
     std::vector<std::size_t> columns_;
 };

@@ -158,6 +158,12 @@ bool LineGrouper::written_aligned(std::size_t s, std::size_t e, std::size_t& wid
     return true;
 }
 
+bool LineGrouper::hand_aligned(std::size_t s, std::size_t e, std::size_t& wide) const {
+    wide = 0;
+    for (std::size_t k = s; k < e; ++k) wide += hand_[k] != 0 ? 1 : 0;
+    return wide >= 2 || (wide > 0 && 2 * wide >= e - s);
+}
+
 bool LineGrouper::section_allowed(std::size_t s, std::size_t e, std::size_t at) const {
     const SectionPolicy& p = style_.sections;
     const lexical::AnchorKind kind = group_[s].anchors.kind;
@@ -189,7 +195,7 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
     if (e - s < std::max<std::size_t>(policy.min_lines, 2)) return;
     if (policy.keep_aligned) {
         std::size_t wide = 0;
-        if (written_aligned(s, e, wide)) {
+        if (written_aligned(s, e, wide) || hand_aligned(s, e, wide)) {
             // Left as written; protected like an aligned section.
             may_write(s, e, wide);
             return;
@@ -254,7 +260,9 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
             at = column;
             wide += gap > layout::kCommentGap ? 1 : 0;
         }
-        if (kept_column) {
+        bool untouched = true;
+        for (std::size_t k = s; k < e; ++k) untouched = untouched && cells_[k].columns == layout::kWritten;
+        if (kept_column || (untouched && hand_aligned(s, e, wide))) {
             may_write(s, e, wide);
             return;
         }
@@ -327,6 +335,7 @@ void LineGrouper::close_sections() {
     }
     const Widths w = style_.widths;
     cells_.assign(n, Cells{});
+    hand_.assign(n, 0);
     widths_.clear();
     columns_.clear();
     for (std::size_t k = 0; k < n; ++k) {
@@ -338,6 +347,13 @@ void LineGrouper::close_sections() {
         c.first = widths_.size();
         for (std::size_t j = 0; j <= line.anchor_count && line.anchor_count > 0; ++j) {
             widths_.push_back(layout::cell_width(w, line, j));
+        }
+        if (style_.sections.keep_aligned) {
+            for (std::size_t i = 1; i < line.code_end && hand_[k] == 0; ++i) {
+                const std::string_view a = line.tokens[i - 1];
+                hand_[k] = line.tokens[i].data() - (a.data() + a.size()) >= 2 ? 1 : 0;
+            }
+            if (layout::written_comment_gap(line).size() > layout::kCommentGap) hand_[k] = 1;
         }
     }
 
