@@ -18,6 +18,7 @@ import pytest
 from zorbel import aligning, cli, source_io
 
 from cli_helpers import ALIGNED, SOURCE, ZORBEL, assert_clean_error, run_zorbel
+from cli_helpers import align_sections, core_align_sections, run_sections
 
 
 def temporaries(root: Path) -> list:
@@ -30,7 +31,7 @@ def temporaries(root: Path) -> list:
 def test_a_fifo_named_on_the_command_line_is_refused(tmp_path):
     os.mkfifo(tmp_path / "pipe.py")
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("pipe.py", "a.py", cwd=tmp_path)
+    result = run_sections("pipe.py", "a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
     assert "error: cannot format pipe.py: not a regular file" in err
@@ -41,7 +42,7 @@ def test_a_fifo_named_on_the_command_line_is_refused(tmp_path):
 def test_a_device_named_on_the_command_line_is_refused(tmp_path, device):
     if not os.path.exists(device):
         pytest.skip(f"no {device} here")
-    result = run_zorbel("--check", device, cwd=tmp_path)
+    result = run_sections("--check", device, cwd=tmp_path)
     assert result.returncode == 123
     assert f"cannot format {device}: not a regular file" in assert_clean_error(result)
 
@@ -91,7 +92,7 @@ def test_an_unreadable_folder_is_an_error(shared_tmp):
     for path in [shared_tmp, *shared_tmp.rglob("*")]:
         path.chmod(0o777 if path.is_dir() else 0o666)
     (pkg / "secret").chmod(0)
-    result = run_zorbel("--check", "pkg", cwd=shared_tmp,
+    result = run_sections("--check", "pkg", cwd=shared_tmp,
                         command=[*prefix, ZORBEL],
                         env={"ZORBEL_CACHE_DIR": str(shared_tmp / "cache")})
     assert result.returncode == 123, result.stderr
@@ -114,7 +115,7 @@ def test_an_unreadable_folder_is_an_error(shared_tmp):
 def test_bad_tool_tables_are_usage_errors(tmp_path, text, message):
     (tmp_path / "pyproject.toml").write_text(text)
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_sections("a.py", cwd=tmp_path)
     assert result.returncode == 2
     assert message in assert_clean_error(result)
     assert (tmp_path / "a.py").read_text() == SOURCE
@@ -255,7 +256,7 @@ def test_a_path_that_is_not_utf8_is_printed_with_escapes(tmp_path, named):
 def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, shown, args):
     (tmp_path / name).write_text(SOURCE)
     (tmp_path / "bad.py").write_text("x = (\n")  # an error message too
-    result = run_zorbel(*args, "--no-cache", ".", cwd=tmp_path)
+    result = run_sections(*args, "--no-cache", ".", cwd=tmp_path)
     err, out = result.stderr.decode(), result.stdout.decode()
     raw = name.replace(".py", "")
     assert raw not in err and raw not in out
