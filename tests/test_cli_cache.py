@@ -12,7 +12,6 @@ from zorbel import aligning, cli, safety
 from zorbel.mode import Mode
 
 from cli_helpers import ALIGNED, SOURCE
-from cli_helpers import align_sections, core_align_sections, run_sections
 
 PROGRAM = "def f():\n    x = 1\n    long_name = 22\n    return x\n"
 PROGRAM_ALIGNED = "def f():\n    x         = 1\n    long_name = 22\n    return x\n"

@@ -15,14 +15,13 @@ import pytest
 
 import zorbel
 
-from cli_helpers import BIN, SOURCE, run_zorbel
+from cli_helpers import BIN, SOURCE, run_sections, run_zorbel
 
 # Formatter-clean everywhere, so any change a formatter makes is to a block.
 MODULE = '''\
 """Settings for a small service."""
 
 import os
-from cli_helpers import align_sections, core_align_sections, run_sections
 
 host = "localhost"
 port_name = "http"

@@ -256,7 +256,7 @@ def test_a_path_that_is_not_utf8_is_printed_with_escapes(tmp_path, named):
 def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, shown, args):
     (tmp_path / name).write_text(SOURCE)
     (tmp_path / "bad.py").write_text("x = (\n")  # an error message too
-    result = run_sections(*args, "--no-cache", ".", cwd=tmp_path)
+    result = run_zorbel(*args, "--no-cache", ".", cwd=tmp_path)
     err, out = result.stderr.decode(), result.stdout.decode()
     raw = name.replace(".py", "")
     assert raw not in err and raw not in out
@@ -266,7 +266,8 @@ def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, show
     if "--diff" in args:
         headers = [line for line in out.splitlines() if line.startswith(("---", "+++"))]
         assert headers == [f"--- ./{shown}\t(original)", f"+++ ./{shown}\t(aligned)"]
-        assert len(out.splitlines()) == 6  # two headers, a hunk, a line out, one in, one kept
+        # two headers, a hunk, a line kept, two lines out and two in
+        assert len(out.splitlines()) == 8
 
 
 # --- a worker killed from outside ---------------------------------------------------

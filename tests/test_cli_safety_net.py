@@ -12,7 +12,6 @@ import pytest
 from zorbel import aligning, cli, safety
 
 from cli_helpers import ALIGNED, SOURCE
-from cli_helpers import align_sections, core_align_sections, run_sections
 
 PROGRAM = "import os\n\n\ndef f():\n    x = 1\n    long_name = 22\n    return x\n"
 

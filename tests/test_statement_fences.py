@@ -17,7 +17,7 @@ ON = "#             fmt: on"
 
 
 def align(text: str, **kwargs) -> str:
-    return core_align_sections(textwrap.dedent(text), style="pep8", **kwargs)
+    return core_align_sections(textwrap.dedent(text), **kwargs)
 
 
 def dedent(text: str) -> str:
