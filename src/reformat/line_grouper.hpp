@@ -193,6 +193,9 @@ private:
     // inside the same brackets with code on it (`(3, 4)]`).
     bool block_after_row_ = false;
     bool block_before_row_ = false;
+    // The open block is closed by an assignment that spans lines
+    // (`name = f(`): a neighbour its assignments cannot line up with.
+    bool block_before_assign_ = false;
     std::vector<std::uint32_t> anchors_;
     struct Cells {
         std::size_t first = 0;       // widths_[first, first + anchor_count + 1)

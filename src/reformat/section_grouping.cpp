@@ -91,6 +91,8 @@ void LineGrouper::add_to_block(Member& m) {
         // closes it: the block around it is not the whole table.
         row_before_ = t[end - 1] == ",";
         block_before_row_ = m.brackets.depth > 0 && !is_closing_token(t[0]);
+        block_before_assign_ = m.brackets.depth == 0 && end > 2 && t[1] == "=" &&
+                               lexical::leading_word(t[0]) == t[0] && !t[0].empty();
     }
     const bool lone = m.anchors.kind == lexical::AnchorKind::None && !m.anchors.has_comment;
     if (m.anchors.code_end == 0 || !m.anchors.complete || lone) {
@@ -98,6 +100,7 @@ void LineGrouper::add_to_block(Member& m) {
         // with no anchor at all ends every run and stays as it is.
         close_group();
         block_before_row_ = false;
+        block_before_assign_ = false;
         out_.line(m.text, {}, m.ending);
         return;
     }
@@ -323,6 +326,7 @@ bool LineGrouper::run_allowed(std::size_t r, std::size_t end) const {
         const bool entry = kind == AnchorKind::Row || kind == AnchorKind::Key;
         if (entry && !statement && r == 0 && block_after_row_) return false;
         if (entry && !statement && end == group_.size() && block_before_row_) return false;
+        if (kind == AnchorKind::Assign && end == group_.size() && block_before_assign_) return false;
     }
     return true;
 }

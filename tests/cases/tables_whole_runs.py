@@ -21,6 +21,11 @@ MAP = {
     "bb": 2,
     "ccc": 3,
 }
+Intnumber = group(Hexnumber, Binnumber)
+Exponent = r"[eE][-+]?[0-9]"
+Other = 1
+Pointfloat = group(r"[0-9]",
+                   r"[0-9]")
 # output
 TIMEOUT = 1
 RETRIES = 2
@@ -44,3 +49,8 @@ MAP = {
     "bb":  2,
     "ccc": 3,
 }
+Intnumber = group(Hexnumber, Binnumber)
+Exponent = r"[eE][-+]?[0-9]"
+Other = 1
+Pointfloat = group(r"[0-9]",
+                   r"[0-9]")
