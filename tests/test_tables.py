@@ -74,8 +74,8 @@ def test_no_kind_changes_nothing(style):
     assert zorbel.align(KIND_SOURCE, style=style, align=[]) == KIND_SOURCE
 
 
-def test_the_default_is_every_kind_but_parameters():
-    expected = expected_changes(*(kind for kind in KIND_LINES if kind != "parameter"))
+def test_the_default_is_keys_rows_and_comments():
+    expected = expected_changes("key", "row", "comment")
     assert changed_lines(KIND_SOURCE, zorbel.align(KIND_SOURCE)) == expected
     everything = zorbel.align(KIND_SOURCE, align=list(KIND_LINES))
     assert changed_lines(KIND_SOURCE, everything) == expected_changes(*KIND_LINES)

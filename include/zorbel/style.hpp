@@ -101,12 +101,25 @@ struct SectionPolicy {
     // Annotation and parameter sections in which some line has `= default`
     // that padding the type would leave out of line.
     bool unaligned_defaults = true;
+    // A section whose largest padding is smaller than this many columns
+    // (one column reads as a slip, not a column) is left as written.
+    std::size_t min_gain = 0;
+    // The source's spacing at anchors is kept: a section in which some
+    // anchor (or trailing comment) follows its code without a space stays
+    // as written, and the widest line keeps its gap as written.
+    bool keep_gaps = false;
+    // An assignment with several targets (`a = b = f()`) joins no section.
+    bool chained_alone = false;
+    // Keys and rows inside brackets are aligned only when their section
+    // holds every line of the bracket's entries at its depth.
+    bool whole_brackets = false;
 };
 
 // The section policy of the default style: tables, not steps.
 inline SectionPolicy tables_policy() {
     SectionPolicy p;
-    p.kinds = kAllKinds & ~static_cast<std::uint8_t>(AlignKind::Parameter);
+    p.kinds = static_cast<std::uint8_t>(AlignKind::Key) | static_cast<std::uint8_t>(AlignKind::Row) |
+              static_cast<std::uint8_t>(AlignKind::Comment);
     p.min_lines = 3;
     p.comment_min_lines = 2;
     p.max_gain = 8;
@@ -117,6 +130,10 @@ inline SectionPolicy tables_policy() {
     p.repeated_values = false;
     p.digit_rows = false;
     p.unaligned_defaults = false;
+    p.min_gain = 2;
+    p.keep_gaps = true;
+    p.chained_alone = true;
+    p.whole_brackets = true;
     return p;
 }
 

@@ -99,6 +99,9 @@ private:
         lexical::StatementHead head = lexical::StatementHead::Other;
         bool in_function = false;
         bool in_call = false;
+        // The line before it with code on it begins outside the bracket in
+        // which this line begins: it is the bracket's first line.
+        bool opens_entries = false;
     };
 
     // Whether the selection leaves line `number` (or a group without a
@@ -196,6 +199,13 @@ private:
     // The open block is closed by an assignment that spans lines
     // (`name = f(`): a neighbour its assignments cannot line up with.
     bool block_before_assign_ = false;
+    // The depth at which the last line with code on it began; and, while a
+    // line closes the open block, whether that line leaves the bracket in
+    // which the block's last line begins (it begins outside it, or with its
+    // closing bracket).
+    std::size_t code_depth_ = 0;
+    bool block_closed_by_line_ = false;
+    bool block_ends_bracket_ = false;
     std::vector<std::uint32_t> anchors_;
     struct Cells {
         std::size_t first = 0;       // widths_[first, first + anchor_count + 1)
@@ -210,6 +220,8 @@ private:
     // write (two spaces or more in its code, three or more before its
     // comment), a sign that its author aligned it.
     std::vector<char> hand_;
+    // Per line of the block: an assignment with several targets.
+    std::vector<char> chained_;
     std::vector<std::size_t> widths_;
     std::vector<std::size_t> columns_;
 };

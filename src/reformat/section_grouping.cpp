@@ -61,6 +61,21 @@ namespace {
 }  // namespace
 
 void LineGrouper::add_to_block(Member& m) {
+    const bool code = !m.body.empty() && m.body[0] != '#';
+    if (!group_.empty()) {
+        const std::size_t depth = group_.back().brackets.depth;
+        block_closed_by_line_ = true;
+        block_ends_bracket_ = code && (m.brackets.depth < depth ||
+                                       (m.brackets.depth == depth && is_closing_token(m.body.substr(0, 1))));
+    }
+    if (code) {
+        m.opens_entries = m.brackets.depth > code_depth_;
+        code_depth_ = m.brackets.depth;
+    }
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{block_closed_by_line_};
     if (m.brackets.depth == 0) {
         // A statement led by a keyword has no anchor: without a comment it
         // ends every run untokenized.
@@ -173,6 +188,7 @@ bool LineGrouper::section_allowed(std::size_t s, std::size_t e, std::size_t at) 
     const std::size_t anchors = group_[s].anchor_count;
     std::size_t repeats = 0;
     std::size_t small_rows = 0;
+    std::size_t largest = 0;
     for (std::size_t k = s; k < e; ++k) {
         const layout::AnchoredLine line = anchored(group_[k]);
         std::size_t gain = 0;
@@ -182,6 +198,12 @@ bool LineGrouper::section_allowed(std::size_t s, std::size_t e, std::size_t at) 
             gain = std::max(gain, columns_[at + j] - std::min(columns_[at + j], w));
         }
         if (gain > p.max_gain) return false;
+        largest = std::max(largest, gain);
+        for (std::size_t j = 0; p.keep_gaps && j < anchors; ++j) {
+            if (line.anchors[j] > 0 && written_gap(line, j) == 0) return false;
+        }
+        const std::string_view op = layout::operator_gap(line, 1);
+        if (p.keep_gaps && op.data() != nullptr && op.empty()) return false;
         repeats += repeats_key(line, kind) ? 1 : 0;
         small_rows += kind == lexical::AnchorKind::Row && small_number_row(line) ? 1 : 0;
         const bool typed = kind == lexical::AnchorKind::Annotation ||
@@ -190,7 +212,7 @@ bool LineGrouper::section_allowed(std::size_t s, std::size_t e, std::size_t at) 
     }
     if (!p.repeated_values && 2 * repeats >= e - s) return false;
     if (!p.digit_rows && small_rows == e - s) return false;
-    return true;
+    return largest >= p.min_gain;
 }
 
 void LineGrouper::align_section(std::size_t s, std::size_t e) {
@@ -210,6 +232,18 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
     for (std::size_t k = s; k < e; ++k) {
         for (std::size_t j = 0; j < anchors; ++j) {
             columns_[at + j] = std::max(columns_[at + j], widths_[cells_[k].first + j]);
+        }
+    }
+    if (policy.keep_gaps) {
+        // The widest line keeps the gap it has; the others line up with it.
+        for (std::size_t j = 0; j < anchors; ++j) {
+            const std::size_t widest = columns_[at + j];
+            for (std::size_t k = s; k < e; ++k) {
+                const std::size_t gap = written_gap(anchored(group_[k]), j);
+                if (widths_[cells_[k].first + j] == widest && gap > layout::kAnchorGap) {
+                    columns_[at + j] = std::max(columns_[at + j], widest + gap - layout::kAnchorGap);
+                }
+            }
         }
     }
     // A line that padding would push past the line length stays as written
@@ -271,7 +305,21 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
         }
     }
     std::size_t column = 0;
-    for (std::size_t k = s; k < e; ++k) column = std::max(column, cells_[k].code + layout::kCommentGap);
+    std::size_t widest = 0;
+    for (std::size_t k = s; k < e; ++k) widest = std::max(widest, cells_[k].code);
+    for (std::size_t k = s; k < e; ++k) {
+        std::size_t gap = layout::kCommentGap;
+        if (policy.keep_gaps) {
+            const std::size_t written = layout::written_comment_gap(anchored(group_[k])).size();
+            // A comment that stands right after its code stays there.
+            if (written == 0 && cells_[k].columns == layout::kWritten) return;
+            if (cells_[k].code == widest && cells_[k].columns == layout::kWritten) gap = written;
+        }
+        column = std::max(column, cells_[k].code + gap);
+    }
+    std::size_t largest = 0;
+    for (std::size_t k = s; k < e; ++k) largest = std::max(largest, column - cells_[k].code);
+    if (largest < layout::kCommentGap + policy.min_gain) return;
     std::size_t padded = 0;
     for (std::size_t k = s; k < e; ++k) {
         const Cells& c = cells_[k];
@@ -283,7 +331,7 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
             return;
         }
         padded += pads ? 1 : 0;
-        if (column - c.code - layout::kCommentGap > policy.max_gain) return;
+        if (pads && column - c.code - layout::kCommentGap > policy.max_gain) return;
     }
     if (padded > 0 && fences_ != nullptr &&
         !fences_->may_pad_comments(group_[s].number - 1, group_[e - 1].number - 1)) {
@@ -328,6 +376,12 @@ bool LineGrouper::run_allowed(std::size_t r, std::size_t end) const {
         if (entry && !statement && end == group_.size() && block_before_row_) return false;
         if (kind == AnchorKind::Assign && end == group_.size() && block_before_assign_) return false;
     }
+    if (p.whole_brackets && !statement && (kind == AnchorKind::Row || kind == AnchorKind::Key)) {
+        // Every line of the bracket's entries: from its first line to the
+        // line that closes it.
+        if (r > 0 || !head.opens_entries) return false;
+        if (end < group_.size() || !block_closed_by_line_ || !block_ends_bracket_) return false;
+    }
     return true;
 }
 
@@ -340,6 +394,7 @@ void LineGrouper::close_sections() {
     const Widths w = style_.widths;
     cells_.assign(n, Cells{});
     hand_.assign(n, 0);
+    chained_.assign(n, 0);
     widths_.clear();
     columns_.clear();
     for (std::size_t k = 0; k < n; ++k) {
@@ -349,6 +404,7 @@ void LineGrouper::close_sections() {
         c.comment = layout::text_width(w, layout::comment_text(line));
         c.code = layout::text_width(w, layout::written_code(line));
         c.first = widths_.size();
+        chained_[k] = chained_assignment(line, group_[k].anchors.kind) ? 1 : 0;
         for (std::size_t j = 0; j <= line.anchor_count && line.anchor_count > 0; ++j) {
             widths_.push_back(layout::cell_width(w, line, j));
         }
@@ -365,8 +421,10 @@ void LineGrouper::close_sections() {
     for (std::size_t r = 0; r < n;) {
         const Member& head = group_[r];
         std::size_t end = r + 1;
-        while (end < n && same_run(head.anchors, head.brackets, group_[end].anchors, group_[end].brackets) &&
-               !kept_boundary(end)) {
+        const bool alone = style_.sections.chained_alone && chained_[r];
+        while (!alone && end < n &&
+               same_run(head.anchors, head.brackets, group_[end].anchors, group_[end].brackets) &&
+               !kept_boundary(end) && !(style_.sections.chained_alone && chained_[end])) {
             ++end;
         }
         if (head.anchors.kind != lexical::AnchorKind::None && run_allowed(r, end)) {

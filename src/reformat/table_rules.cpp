@@ -82,18 +82,35 @@ bool has_default(const layout::AnchoredLine& line) {
     return false;
 }
 
+bool chained_assignment(const layout::AnchoredLine& line, lexical::AnchorKind kind) {
+    if (kind != lexical::AnchorKind::Assign || line.operator_end == 0) return false;
+    int depth = 0;
+    for (std::size_t i = line.operator_end; i < line.code_end; ++i) {
+        const std::string_view t = line.tokens[i];
+        if (is_opening(t)) ++depth;
+        if (is_closing(t)) --depth;
+        if (t == "lambda") return false;
+        if (depth == 0 && t == "=" && line.tokens[i - 1] != ":") return true;
+    }
+    return false;
+}
+
 std::size_t written_column(Widths widths, const layout::AnchoredLine& line, std::size_t j) {
     const std::string_view t = line.tokens[line.anchors[j]];
     return layout::text_width(
         widths, line.body.substr(0, static_cast<std::size_t>(t.data() - line.body.data())));
 }
 
-bool written_gap_at_least(const layout::AnchoredLine& line, std::size_t j, std::size_t min_gap) {
+std::size_t written_gap(const layout::AnchoredLine& line, std::size_t j) {
     const std::size_t a = line.anchors[j];
-    if (a == 0) return false;
+    if (a == 0) return 0;
     const std::string_view before = line.tokens[a - 1];
     const char* end = before.data() + before.size();
-    return static_cast<std::size_t>(line.tokens[a].data() - end) >= min_gap;
+    return static_cast<std::size_t>(line.tokens[a].data() - end);
+}
+
+bool written_gap_at_least(const layout::AnchoredLine& line, std::size_t j, std::size_t min_gap) {
+    return line.anchors[j] != 0 && written_gap(line, j) >= min_gap;
 }
 
 }  // namespace zorbel::reformat

@@ -23,9 +23,14 @@ bool small_number_row(const layout::AnchoredLine& line);
 // An annotation or parameter with `= default` after its type.
 bool has_default(const layout::AnchoredLine& line);
 
+// An assignment with more than one target: `a = b = f()`.
+bool chained_assignment(const layout::AnchoredLine& line, lexical::AnchorKind kind);
+
 // The display column (from the body's start) at which anchor `j` stands as
 // written, and whether the gap before it is at least `min_gap` wide.
 std::size_t written_column(Widths widths, const layout::AnchoredLine& line, std::size_t j);
 bool written_gap_at_least(const layout::AnchoredLine& line, std::size_t j, std::size_t min_gap);
+// The width of the white space written before anchor `j`.
+std::size_t written_gap(const layout::AnchoredLine& line, std::size_t j);
 
 }  // namespace zorbel::reformat

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=pep8 align=assign,key,row,comment
 CONFIG = {
     "limit": 100,
     "input_token": "next",

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=pep8 align=assign,annotation,key,row,comment
 A = 1
 BB = 2
 TWELVE_CHARS = 3
