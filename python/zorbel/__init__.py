@@ -66,8 +66,8 @@ def align(
     more than 8 columns.  A section already aligned (its anchors or
     comments at one column) is left as written.  ``align`` names the kinds
     of anchor aligned, among "assign", "annotation", "key", "row",
-    "comment" and "parameter" (default: all but "parameter" in pep8, all
-    in sections).
+    "comment" and "parameter" (default: "key", "row" and "comment" in
+    pep8, all in sections).
     ``style="grid"`` lays
     each aligned line out token by token as
     ``_zorbel.PythonLineTokenizer.reformat_buffer`` does, repeated until a

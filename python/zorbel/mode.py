@@ -146,8 +146,8 @@ class Mode:
     fence_style: FenceStyle = FenceStyle.SKIP
     fence_min_lines: int = 2
     line_length: int = DEFAULT_LINE_LENGTH
-    # The anchor kinds aligned; None: the style's own (all but parameters in
-    # pep8, all in sections).
+    # The anchor kinds aligned; None: the style's own (keys, rows and comments
+    # in pep8, all in sections).
     align: Optional[Tuple[AlignKind, ...]] = None
 
     @classmethod
@@ -205,9 +205,9 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         "style",
         Style,
-        "'pep8' (default) aligns at their anchors the assignments, annotations, dict "
-        "keys, table rows and trailing comments that read as a table (three lines or "
-        "more, aligned whole, no steps of a function body, no call statements, small "
+        "'pep8' (default) aligns at their anchors the dict keys, table rows and trailing "
+        "comments that read as a table (three lines or more, brackets aligned whole, "
+        "only gaps that hold a space, no one-column steps, no call statements, small "
         "gaps) and leaves the rest, and blocks already aligned by hand, as written; "
         "'sections' aligns every run of two lines or more of one kind; 'grid' gives "
         "every token of an aligned line a column of its own and spaces the line anew",
@@ -218,7 +218,7 @@ SETTINGS: Tuple[Setting, ...] = (
         "align",
         AlignKind,
         "the kinds of anchor to align, comma-separated: assign, annotation, key, "
-        "row, comment, parameter (default: all but parameter in pep8, all in sections)",
+        "row, comment, parameter (default: key, row, comment in pep8, all in sections)",
     ),
     Setting(
         "fences",

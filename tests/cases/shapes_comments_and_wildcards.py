@@ -14,7 +14,7 @@ CONFIG = {
     "input_token": "next",
     "page":        size,
 }
-a   = 1   # first
+a   = 1  # first
 bbb = 22  # other text
 x   = None
 yy  = 2
