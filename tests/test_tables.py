@@ -174,3 +174,48 @@ def test_session():
 def test_sections_style_aligns_what_pep8_leaves():
     assert zorbel.align(STEPS) == STEPS
     assert zorbel.align(STEPS, style="sections") != STEPS
+
+
+def touching_pairs(line: str) -> list:
+    """For each non-space character, whether the next one follows it with no
+    space between."""
+    chars = [c for c in line if c != " "]
+    touching, seen = [], None
+    for c in line:
+        if c == " ":
+            seen = False
+            continue
+        if seen is not None:
+            touching.append(seen)
+        seen = True
+    return list(zip(chars, touching))
+
+
+def test_no_space_is_inserted_where_none_stands_in_the_standard_library(stdlib_sources):
+    """Every change the default makes only widens gaps that hold a space: two
+    characters that touch as written touch in the result."""
+    checked = 0
+    for path, source in stdlib_sources:
+        result = zorbel.align(source)
+        for before, after in zip(source.splitlines(), result.splitlines()):
+            if before == after:
+                continue
+            checked += 1
+            assert before.replace(" ", "") == after.replace(" ", ""), (path, before)
+            pairs = zip(touching_pairs(before), touching_pairs(after))
+            assert all(not was or now for (_, was), (_, now) in pairs), (path, before, after)
+    assert checked > 100
+
+
+@pytest.mark.parametrize("module, first_line", [
+    ("tkinter/constants.py", "N='n'"),
+    ("locale.py", "windows_locale = {"),
+])
+def test_tables_with_a_gap_that_holds_no_space_stay_as_written(module, first_line):
+    import sysconfig
+
+    path = Path(sysconfig.get_paths()["stdlib"]) / module
+    source = path.read_text(encoding="utf-8")
+    start = source.index(first_line)
+    block = source[start:source.index("\n\n", start)]
+    assert block in zorbel.align(source)
