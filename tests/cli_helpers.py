@@ -11,8 +11,8 @@ BIN = Path(sys.executable).parent
 ZORBEL = str(BIN / "zorbel")
 
 # Inputs that align the same way whatever else the aligner learns.
-SOURCE = "x = 1\nlong_name = 22\nyy = 3\n"
-ALIGNED = "x         = 1\nlong_name = 22\nyy        = 3\n"
+SOURCE = 'T = {\n    "x": 1,\n    "long_name": 22,\n    "yy": 3,\n}\n'
+ALIGNED = 'T = {\n    "x":         1,\n    "long_name": 22,\n    "yy":        3,\n}\n'
 
 
 def run_zorbel(

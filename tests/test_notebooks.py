@@ -125,7 +125,7 @@ def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
         == result.data.decode()
     changed = [line for line in result.data.decode().splitlines()
                if line not in data.decode().splitlines()]
-    assert len(changed) == 2 and "x         = 1" in changed[0]
+    assert len(changed) == 2 and '\\"x\\":         1' in changed[0]
 
 
 @pytest.mark.parametrize(
@@ -166,7 +166,7 @@ def test_check_diff_and_write_treat_a_notebook_by_cell(project):
     diff = run_sections("--diff", "book.ipynb", cwd=folder)
     headers = [line for line in diff.stdout.decode().splitlines() if line.startswith("---")]
     assert headers == ["--- book.ipynb:cell 2\t(original)", "--- book.ipynb:cell 4\t(original)"]
-    assert "+x         = 1" in diff.stdout.decode()
+    assert '+    "x":         1,' in diff.stdout.decode()
     assert (folder / "book.ipynb").read_text(encoding="utf-8") == data
     assert run_sections("book.ipynb", cwd=folder).returncode == 0
     assert run_sections("--check", "book.ipynb", cwd=folder).returncode == 0
