@@ -8,8 +8,12 @@ from pathlib import Path
 
 import pytest
 
-from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
+from cli_helpers import assert_clean_error, run_zorbel
 from cli_helpers import align_sections, core_align_sections, run_sections
+
+# Assignments: the sections style aligns them (the default asks for tables).
+SOURCE = "x = 1\nlong_name = 22\nyy = 3\n"
+ALIGNED = "x         = 1\nlong_name = 22\nyy        = 3\n"
 
 MODULE_OFF = "#             fmt: off"
 MODULE_ON = "#             fmt: on"
@@ -142,7 +146,7 @@ def test_diff_prints_unified_diff_and_writes_nothing(tmp_path):
     target = tmp_path / "a.py"
     target.write_text("import os\n" + SOURCE)
     before = snapshot(target)
-    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    result = run_zorbel("--diff", "--align", "assign", "a.py", cwd=tmp_path)
     assert result.returncode == 0  # as Black: --diff alone does not fail
     assert snapshot(target) == before
     assert result.stdout.decode().splitlines() == [

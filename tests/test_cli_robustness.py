@@ -266,8 +266,8 @@ def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, show
     if "--diff" in args:
         headers = [line for line in out.splitlines() if line.startswith(("---", "+++"))]
         assert headers == [f"--- ./{shown}\t(original)", f"+++ ./{shown}\t(aligned)"]
-        # two headers, a hunk, a line kept, two lines out and two in
-        assert len(out.splitlines()) == 8
+        # two headers, a hunk, three lines kept, two lines out and two in
+        assert len(out.splitlines()) == 10
 
 
 # --- a worker killed from outside ---------------------------------------------------
@@ -317,7 +317,8 @@ def test_an_interrupted_run_stops_cleanly_and_names_what_it_wrote(tmp_path, sig,
         (tmp_path / file_name).write_text(body)
     env = {**os.environ, "ZORBEL_CACHE_DIR": str(tmp_path / "cache")}
     env.pop("PYTHONPATH", None)
-    process = subprocess.Popen([ZORBEL, "-W", "2", "."], cwd=tmp_path, env=env,
+    # The sections style aligns every pair of these lines.
+    process = subprocess.Popen([ZORBEL, "--style", "sections", "-W", "2", "."], cwd=tmp_path, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                start_new_session=True)
     lines = [process.stderr.readline()]
