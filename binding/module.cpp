@@ -2,8 +2,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <optional>
 #include <tuple>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,14 +35,40 @@ zorbel::Style style_named(const std::string& name, std::optional<bool> fences,
                           const std::string& fence_style, int fence_min_lines) {
     const zorbel::FenceSpelling spelling = spelling_named(fence_style);
     if (fence_min_lines < 1) throw py::value_error("fence_min_lines must be at least 1");
-    if (name == "pep8") {
-        zorbel::Style style = zorbel::pep8_style(fences.value_or(false), spelling);
+    if (name == "pep8" || name == "sections") {
+        zorbel::Style style = name == "pep8" ? zorbel::pep8_style(fences.value_or(false), spelling)
+                                             : zorbel::sections_style(fences.value_or(false), spelling);
         style.keep_own_fences = !fences.has_value();
         style.fence_min_lines = static_cast<std::size_t>(fence_min_lines);
         return style;
     }
     if (name == "grid") return zorbel::grid_style(fences.value_or(false), spelling);
-    throw py::value_error("unknown style '" + name + "'; use 'pep8' or 'grid'");
+    throw py::value_error("unknown style '" + name + "'; use 'pep8', 'sections' or 'grid'");
+}
+
+constexpr std::pair<const char*, zorbel::AlignKind> kAlignKinds[] = {
+    {"assign", zorbel::AlignKind::Assign},   {"annotation", zorbel::AlignKind::Annotation},
+    {"key", zorbel::AlignKind::Key},         {"row", zorbel::AlignKind::Row},
+    {"comment", zorbel::AlignKind::Comment}, {"parameter", zorbel::AlignKind::Parameter},
+};
+
+// The bitmask of the anchor kinds named.
+std::uint8_t kinds_named(const std::vector<std::string>& names) {
+    std::uint8_t kinds = 0;
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const auto& [kind_name, kind] : kAlignKinds) {
+            if (name == kind_name) {
+                kinds |= static_cast<std::uint8_t>(kind);
+                known = true;
+            }
+        }
+        if (!known) {
+            throw py::value_error("unknown alignment kind '" + name +
+                                  "'; use assign, annotation, key, row, comment or parameter");
+        }
+    }
+    return kinds;
 }
 
 // "py38" ... "py314": the Python version whose lexical rules apply.
@@ -193,9 +221,10 @@ PYBIND11_MODULE(_zorbel, m) {
         [](const HeldText& code, std::optional<bool> fences, const std::string& style,
            const std::string& fence_style,
            std::optional<std::vector<zorbel::LineRange>> line_ranges, long long line_length,
-           int fence_min_lines) {
+           int fence_min_lines, std::optional<std::vector<std::string>> align) {
             if (line_length < 1) throw py::value_error("line_length must be at least 1");
             zorbel::Style chosen = style_named(style, fences, fence_style, fence_min_lines);
+            if (align) chosen.sections.kinds = kinds_named(*align);
             chosen.line_length = static_cast<std::size_t>(line_length);
             zorbel::LineSelection selection;
             selection.fmt_skip = true;
@@ -215,8 +244,16 @@ PYBIND11_MODULE(_zorbel, m) {
             return zorbel::align(code.view, chosen, selection);
         },
         "Align the similar lines of a Python source text into columns.\n\n"
-        "style 'pep8' keeps the source's spacing, pads only where a space stands and "
-        "copies every other line byte for byte; style 'grid' lays aligned lines out as "
+        "style 'sections' keeps the source's spacing, pads only where a space stands and "
+        "copies every other line byte for byte; it aligns every run of two lines or more of "
+        "one kind (assignments, annotations, dict keys, table rows, trailing comments). "
+        "Style 'pep8' does the same for what reads as a table only: dict keys, table rows "
+        "and trailing comments by default, runs of three lines or more aligned whole, "
+        "brackets aligned whole, only gaps that hold a space padded, no one-column steps, "
+        "no steps of a function body, no call statements, a cap on the gap, and a section "
+        "already aligned by hand is left as written. align, a list of kinds among "
+        "'assign', 'annotation', 'key', 'row', 'comment' and 'parameter', chooses what "
+        "either style aligns (default: all, and 'key', 'row' and 'comment' in 'pep8'). Style 'grid' lays aligned lines out as "
         "PythonLineTokenizer.reformat_buffer does. Lines end where Python ends them "
         "(CR LF, CR or LF), and every line comes back with its own ending; a fence line "
         "added next to a line takes that line's ending. With fences=True aligned blocks "
@@ -228,14 +265,15 @@ PYBIND11_MODULE(_zorbel, m) {
         "again; fences=False removes zorbel's own fences and marks, fences=None keeps "
         "them and adds none. A line whose trailing comment is '# fmt: skip' or "
         "'# zorbel: skip' is kept as it is and ends the group before it, and lines from "
-        "'# zorbel: off' to '# zorbel: on' are kept as written. In style 'pep8' no line is padded past line_length "
+        "'# zorbel: off' to '# zorbel: on' are kept as written. In styles 'pep8' and 'sections' no line is padded past line_length "
         "display columns. With line_ranges, a list of (start, end) "
         "pairs of 1-based, inclusive line numbers, only the groups of lines that touch "
         "those lines are aligned; every other line is copied byte for byte. The result is "
         "not checked to be the same program.",
         py::arg("code"), py::kw_only(), py::arg("fences") = false, py::arg("style") = "pep8",
         py::arg("fence_style") = "module", py::arg("line_ranges") = py::none(),
-        py::arg("line_length") = 88, py::arg("fence_min_lines") = 1);
+        py::arg("line_length") = 88, py::arg("fence_min_lines") = 1,
+        py::arg("align") = py::none());
 
     m.def(
         "verify_tokens",

@@ -1,6 +1,7 @@
 # A small settings module, written by hand without any alignment.
-from collections import OrderedDict
 from dataclasses import dataclass
+
+import pytest
 
 host = "localhost"
 port_name = "http"
@@ -22,35 +23,39 @@ LABELS = {
     "x": "unknown",
 }
 
-EDGES = [
-    (2, 0),
-    (11, 2),
-    (3, 14),
-]
+# Aligned by hand: kept as its author wrote it.
+SIGNALS = {
+    "HUP"  : 1,
+    "INT"  : 2,
+    "QUIT" : 3,
+}
 
 
 @dataclass
 class Limits:
-    name: str = "default"
-    retries: int = 3
-    timeout_s: float = 1.5
+    name: str
+    retries: int
+    timeout_s: float
 
 
-def prompt(
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("1", 1),
+        ("-22", -22),
+        ("0x1f", 31),
+    ],
+)
+def test_parse(text, expected):
+    result = parse(text)
+    assert result == expected
+
+
+def connect(
     text: str,
     default: str | None = None,
     hide_input: bool = False,
 ):
-    return text
-
-
-def area(width, height=1):
-    if width < 0: return 0
-    total = width * height
-    return total
-
-
-def connect():
     primary = open_pool(host, size=4)
     fallback = open_pool(port_name, size=16)
     return primary, fallback

@@ -47,6 +47,7 @@ def align(
     line_ranges: list[tuple[int, int]] | None = None,
     line_length: int = 88,
     fence_min_lines: int = 1,
+    align: list[str] | None = None,
 ) -> str:
     """Align the similar lines of a Python source text into columns."""
 

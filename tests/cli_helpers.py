@@ -11,8 +11,8 @@ BIN = Path(sys.executable).parent
 ZORBEL = str(BIN / "zorbel")
 
 # Inputs that align the same way whatever else the aligner learns.
-SOURCE = "x = 1\nlong_name = 22\n"
-ALIGNED = "x         = 1\nlong_name = 22\n"
+SOURCE = 'T = {\n    "x": 1,\n    "long_name": 22,\n    "yy": 3,\n}\n'
+ALIGNED = 'T = {\n    "x":         1,\n    "long_name": 22,\n    "yy":        3,\n}\n'
 
 
 def run_zorbel(
@@ -44,3 +44,23 @@ def assert_clean_error(result: subprocess.CompletedProcess) -> str:
     assert "Traceback" not in err, err
     assert err.strip(), "expected a message on standard error"
     return err
+
+
+def run_sections(*args: Union[str, os.PathLike], **kwargs) -> subprocess.CompletedProcess:
+    """run_zorbel in the sections style, which aligns every section of two
+    lines or more: the style of tests pinned on pairs of lines."""
+    return run_zorbel("--style", "sections", *args, **kwargs)
+
+
+def align_sections(*args, **kwargs) -> str:
+    """zorbel.align in the sections style (unless a style is given)."""
+    import zorbel
+
+    return zorbel.align(*args, **{"style": "sections", **kwargs})
+
+
+def core_align_sections(*args, **kwargs) -> str:
+    """_zorbel.align in the sections style (unless a style is given)."""
+    import _zorbel
+
+    return _zorbel.align(*args, **{"style": "sections", **kwargs})

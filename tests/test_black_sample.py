@@ -117,7 +117,12 @@ def test_alignment_adds_only_the_documented_pycodestyle_codes(black_formatted, t
     before, after = pycodestyle_codes(folder), pycodestyle_codes(tmp_path)
     added = {code for code in after if after[code] > before[code]}
     assert added <= ALIGNMENT_CODES, {code: after[code] - before[code] for code in added}
-    assert {"E221", "E241"} <= added  # the check sees aligned code
+    # The check sees aligned code: keys and rows line up (after a `:` or a
+    # comma), and no `=` is padded by default.
+    assert "E241" in added and "E221" not in added
+
+
+EVERY_KIND_BUT_PARAMETERS = ["assign", "annotation", "key", "row", "comment"]
 
 
 @pytest.mark.parametrize(
@@ -138,7 +143,7 @@ def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, options):
     left ragged far less often than Black leaves them."""
     _, texts = black_formatted
     gap_faults, import_faults, too_long, unstable, trees = [], [], [], [], []
-    ragged_before = ragged_after = 0
+    ragged_before = ragged_after = ragged_every_kind = 0
     for name, text in texts:
         result = zorbel.align(text, **options)
         if zorbel.align(result, **options) != result:
@@ -153,12 +158,17 @@ def test_pep8_pads_only_at_anchors_of_black_output(black_formatted, options):
         too_long += [f"{name}: {f}" for f in faults.too_long]
         ragged_before += ragged_pairs(text)
         ragged_after += ragged_pairs(result)
+        # With assignments and annotations asked for too.
+        ragged_every_kind += ragged_pairs(zorbel.align(text, align=EVERY_KIND_BUT_PARAMETERS))
     assert not unstable and not trees, (unstable, trees)
     assert not gap_faults, gap_faults[:10]
     assert not import_faults, import_faults[:10]
     assert not too_long, too_long[:10]
     if not options:
-        assert ragged_after * 3 < ragged_before, (ragged_before, ragged_after)
+        # Tables only, spacing as written and no one-column steps leave many
+        # neighbours ragged; asking for every kind straightens more of them.
+        assert ragged_after * 5 < ragged_before * 4, (ragged_before, ragged_after)
+        assert ragged_every_kind < ragged_after, (ragged_after, ragged_every_kind)
 
 
 def test_pep8_pads_only_at_anchors_of_the_standard_library_as_written(stdlib_sources):

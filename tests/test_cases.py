@@ -1,7 +1,7 @@
 """The layout styles case by case: every file in tests/cases holds a flags
 line, an input and, after a `# output` line, the exact output.
 
-    # flags: style=pep8 fences fence-style=skip fence-min-lines=2
+    # flags: style=pep8 fences fence-style=skip fence-min-lines=2 align=assign
     x = 1
     long_name = 22
     # output
@@ -40,6 +40,8 @@ def read_case(path: Path):
             options["line_length"] = int(flag[len("line_length="):])
         elif flag.startswith("fence-style="):
             options["fence_style"] = flag[len("fence-style="):]
+        elif flag.startswith("align="):
+            options["align"] = [kind for kind in flag[len("align="):].split(",") if kind]
         elif flag.startswith("fence-min-lines="):
             options["fence_min_lines"] = int(flag[len("fence-min-lines="):])
         else:
@@ -52,7 +54,7 @@ CASE_FILES = sorted(CASES.glob("*.py"))
 
 def test_there_are_cases_for_both_styles():
     styles = {read_case(path)[2]["style"] for path in CASE_FILES}
-    assert styles == {"pep8", "grid"}
+    assert styles == {"pep8", "sections", "grid"}
 
 
 @pytest.mark.parametrize("path", CASE_FILES, ids=[path.stem for path in CASE_FILES])

@@ -28,9 +28,9 @@ def test_align(text, kwargs, expected):
 @pytest.mark.parametrize("align", [zorbel.align, _zorbel.align])
 @pytest.mark.parametrize("length, aligned", [(7, False), (8, True), (88, True)])
 def test_no_line_is_padded_past_line_length(align, length, aligned):
-    source = "x = 1\nyyyy = 2\n"
-    expected = "x    = 1\nyyyy = 2\n" if aligned else source
-    assert align(source, line_length=length) == expected
+    source = "x = 1\nyyyy = 2\nzz = 3\n"
+    expected = "x    = 1\nyyyy = 2\nzz   = 3\n" if aligned else source
+    assert align(source, line_length=length, align=["assign"]) == expected
 
 
 @pytest.mark.parametrize("align", [zorbel.align, _zorbel.align])

@@ -41,7 +41,7 @@ def calls(monkeypatch, tmp_path):
 
 
 def zorbel(*args):
-    return cli.main(["--workers", "1", *args])
+    return cli.main(["--style", "sections", "--workers", "1", *args])
 
 
 # --- the tree check runs only on results that differ ------------------------------

@@ -8,7 +8,12 @@ from pathlib import Path
 
 import pytest
 
-from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
+from cli_helpers import assert_clean_error, run_zorbel
+from cli_helpers import align_sections, core_align_sections, run_sections
+
+# Assignments: the sections style aligns them (the default asks for tables).
+SOURCE = "x = 1\nlong_name = 22\nyy = 3\n"
+ALIGNED = "x         = 1\nlong_name = 22\nyy        = 3\n"
 
 MODULE_OFF = "#             fmt: off"
 MODULE_ON = "#             fmt: on"
@@ -42,7 +47,7 @@ def test_rewrites_changed_files_in_place_and_leaves_aligned_ones_alone(
     other.write_text(SOURCE)
     before_same = snapshot(same)
 
-    result = run_zorbel(*style_args, "pkg", cwd=tmp_path)
+    result = run_sections(*style_args, "pkg", cwd=tmp_path)
 
     assert result.returncode == 0, result.stderr
     assert changed.read_text() == ALIGNED
@@ -62,7 +67,7 @@ def test_rewrite_keeps_permissions_and_leaves_no_temporary_file(tmp_path):
     target = tmp_path / "tool.py"
     target.write_text(SOURCE)
     target.chmod(0o751)
-    result = run_zorbel("tool.py", cwd=tmp_path)
+    result = run_sections("tool.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert target.read_text() == ALIGNED
     assert stat.S_IMODE(target.stat().st_mode) == 0o751
@@ -75,7 +80,7 @@ def test_symlinked_file_stays_a_link(tmp_path):
     real.write_text(SOURCE)
     link = tmp_path / "link.py"
     link.symlink_to(real)
-    result = run_zorbel("link.py", cwd=tmp_path)
+    result = run_sections("link.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert link.is_symlink()
     assert real.read_text() == ALIGNED
@@ -95,7 +100,7 @@ def test_quiet_and_verbose(tmp_path, flags, expected_err):
     (tmp_path / "b.py").write_text(ALIGNED)
     cache = tmp_path / "cache"
     expected_err = [line.format(cache=cache) for line in expected_err]
-    result = run_zorbel(*flags, "a.py", "b.py", cwd=tmp_path,
+    result = run_sections(*flags, "a.py", "b.py", cwd=tmp_path,
                         env={"ZORBEL_CACHE_DIR": str(cache)})
     assert result.returncode == 0
     assert result.stderr.decode().splitlines() == expected_err
@@ -109,7 +114,7 @@ MODULE_PAIRS = ["--fences", "--fence-style", "module", "--fence-min-lines", "1"]
 
 def test_fences_option_fences_aligned_blocks(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel(*MODULE_PAIRS, "a.py", cwd=tmp_path)
+    result = run_sections(*MODULE_PAIRS, "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert (tmp_path / "a.py").read_text() == (
         "#             fmt: off\n" + ALIGNED + "#             fmt: on\n"
@@ -130,7 +135,7 @@ def test_check_writes_nothing_and_reports_with_exit_code(tmp_path, content, code
     target = tmp_path / "a.py"
     target.write_text(content)
     before = snapshot(target)
-    result = run_zorbel("--check", "a.py", cwd=tmp_path)
+    result = run_sections("--check", "a.py", cwd=tmp_path)
     assert result.returncode == code
     assert snapshot(target) == before
     assert result.stderr.decode().splitlines()[-1] == summary
@@ -141,17 +146,19 @@ def test_diff_prints_unified_diff_and_writes_nothing(tmp_path):
     target = tmp_path / "a.py"
     target.write_text("import os\n" + SOURCE)
     before = snapshot(target)
-    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    result = run_zorbel("--diff", "--align", "assign", "a.py", cwd=tmp_path)
     assert result.returncode == 0  # as Black: --diff alone does not fail
     assert snapshot(target) == before
     assert result.stdout.decode().splitlines() == [
         "--- a.py\t(original)",
         "+++ a.py\t(aligned)",
-        "@@ -1,3 +1,3 @@",
+        "@@ -1,4 +1,4 @@",
         " import os",
         "-x = 1",
         "+x         = 1",
         " long_name = 22",
+        "-yy = 3",
+        "+yy        = 3",
     ]
     assert "would reformat a.py" in result.stderr.decode()
 
@@ -169,14 +176,14 @@ def test_diff_prints_unified_diff_and_writes_nothing(tmp_path):
 ])
 def test_diff_lines_end_where_python_ends_them(tmp_path, source, body):
     (tmp_path / "a.py").write_bytes(source.encode())
-    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    result = run_sections("--diff", "a.py", cwd=tmp_path)
     out = result.stdout.decode()
     assert out == "--- a.py\t(original)\n+++ a.py\t(aligned)\n@@ -1,2 +1,2 @@\n" + body
 
 
 def test_diff_with_check_fails_and_color_colours(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("--diff", "--check", "--color", "a.py", cwd=tmp_path)
+    result = run_sections("--diff", "--check", "--color", "a.py", cwd=tmp_path)
     assert result.returncode == 1
     out = result.stdout.decode()
     assert "\033[31m-x = 1\033[0m" in out
@@ -196,13 +203,13 @@ def test_diff_with_check_fails_and_color_colours(tmp_path):
     ],
 )
 def test_stdin_to_stdout(tmp_path, flags, code, stdout):
-    result = run_zorbel(*flags, "-", cwd=tmp_path, stdin=SOURCE.encode())
+    result = run_sections(*flags, "-", cwd=tmp_path, stdin=SOURCE.encode())
     assert result.returncode == code, result.stderr
     assert result.stdout == stdout
 
 
 def test_stdin_keeps_crlf(tmp_path):
-    result = run_zorbel("-", cwd=tmp_path, stdin=SOURCE.replace("\n", "\r\n").encode())
+    result = run_sections("-", cwd=tmp_path, stdin=SOURCE.replace("\n", "\r\n").encode())
     assert result.stdout == ALIGNED.replace("\n", "\r\n").encode()
 
 
@@ -237,18 +244,18 @@ def test_stdin_keeps_crlf(tmp_path):
 def test_encoding_and_line_endings_are_kept(tmp_path, before, after):
     target = tmp_path / "a.py"
     target.write_bytes(before)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_sections("a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert target.read_bytes() == after
     # and a second run finds nothing to do
-    again = run_zorbel("--check", "a.py", cwd=tmp_path)
+    again = run_sections("--check", "a.py", cwd=tmp_path)
     assert again.returncode == 0, again.stderr
 
 
 def test_latin1_diff_is_readable(tmp_path):
     target = tmp_path / "a.py"
     target.write_bytes("# coding: latin-1\nname = 'café'\nlong_name = 'x'\n".encode("latin-1"))
-    result = run_zorbel("--diff", "a.py", cwd=tmp_path)
+    result = run_sections("--diff", "a.py", cwd=tmp_path)
     assert "+name      = 'café'" in result.stdout.decode("utf-8")
 
 
@@ -272,7 +279,7 @@ DEFAULT_SKIPPED = [".git", ".venv", "venv", "__pycache__", "build", "dist", ".to
 def test_default_excludes_skip_build_and_virtualenv_folders(tmp_path):
     folders = ["src", "src/sub", "tests"] + DEFAULT_SKIPPED
     make_tree(tmp_path, folders)
-    result = run_zorbel(".", cwd=tmp_path)
+    result = run_sections(".", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert aligned_folders(tmp_path, folders) == ["src", "src/sub", "tests"]
 
@@ -293,14 +300,14 @@ def test_exclude_patterns_from_command_line_and_pyproject(tmp_path, flags, pypro
     make_tree(tmp_path, folders)
     if pyproject:
         (tmp_path / "pyproject.toml").write_text(pyproject)
-    result = run_zorbel(*flags, ".", cwd=tmp_path)
+    result = run_sections(*flags, ".", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert aligned_folders(tmp_path, folders) == expected
 
 
 def test_explicitly_named_file_is_taken_even_when_excluded(tmp_path):
     make_tree(tmp_path, ["build"])
-    result = run_zorbel(os.path.join("build", "m.py"), cwd=tmp_path)
+    result = run_sections(os.path.join("build", "m.py"), cwd=tmp_path)
     assert result.returncode == 0
     assert (tmp_path / "build" / "m.py").read_text() == ALIGNED
 
@@ -320,7 +327,7 @@ def test_pyproject_fences_setting(tmp_path, table, flags, fenced):
         f"[project]\nname = 'x'\n\n[tool.zorbel]\n{table}\nfence-style = 'module'\nfence-min-lines = 1\n"
     )
     # run from elsewhere: the nearest pyproject.toml above the files counts
-    result = run_zorbel(*flags, project / "src", cwd=tmp_path)
+    result = run_sections(*flags, project / "src", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     text = (project / "src" / "m.py").read_text()
     assert ("fmt: off" in text) is fenced
@@ -335,11 +342,12 @@ STYLE_GRID = "x   = foo(a , b = 1 )\nyyy = foo(aa, b = 22)\n"
 @pytest.mark.parametrize(
     "table, flags, expected",
     [
-        ("", [], STYLE_PEP8),
+        ("", [], STYLE_SOURCE),  # two lines are no table for the default
+        ("", ["--style", "sections"], STYLE_PEP8),
         ("style = 'grid'", [], STYLE_GRID),
-        ("style = 'grid'", ["--style", "pep8"], STYLE_PEP8),
-        ("style = 'pep8'", ["--style", "grid"], STYLE_GRID),
-        ("style = 'pep8'", MODULE_PAIRS, f"{MODULE_OFF}\n{STYLE_PEP8}{MODULE_ON}\n"),
+        ("style = 'grid'", ["--style", "sections"], STYLE_PEP8),
+        ("style = 'sections'", ["--style", "grid"], STYLE_GRID),
+        ("style = 'sections'", MODULE_PAIRS, f"{MODULE_OFF}\n{STYLE_PEP8}{MODULE_ON}\n"),
     ],
 )
 def test_style_from_pyproject_and_command_line_and_check_passes_after_a_run(
@@ -360,9 +368,9 @@ def test_check_passes_after_a_grid_run_on_a_file_the_module_regroups(tmp_path):
     # line then reaches the third, which a second pass would pull in.
     target = tmp_path / "m.py"
     target.write_text("x = 1\nyyyyyyyyyy = 2\nzz = 33333333333\n")
-    assert run_zorbel("--style", "grid", "m.py", cwd=tmp_path).returncode == 0
+    assert run_sections("--style", "grid", "m.py", cwd=tmp_path).returncode == 0
     assert target.read_text() == "x          = 1\nyyyyyyyyyy = 2\nzz         = 33333333333\n"
-    assert run_zorbel("--style", "grid", "--check", "m.py", cwd=tmp_path).returncode == 0
+    assert run_sections("--style", "grid", "--check", "m.py", cwd=tmp_path).returncode == 0
 
 
 @pytest.mark.parametrize(
@@ -386,7 +394,7 @@ def test_check_passes_after_a_grid_run_on_a_file_the_module_regroups(tmp_path):
 def test_fence_style_from_pyproject_and_command_line(tmp_path, table, flags, opening, closing):
     (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\nfences = true\nfence-min-lines = 1\n{table}\n")
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel(*flags, "a.py", cwd=tmp_path)
+    result = run_sections(*flags, "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert (tmp_path / "a.py").read_text() == f"{opening}\n{ALIGNED}{closing}\n"
 
@@ -395,7 +403,7 @@ def test_black_style_also_spells_the_fences_of_one_line_statements(tmp_path):
     # The grid style fences a one-line compound statement even without --fences.
     source = "def f(x):\n    if x: return 1\n    return 2\n"
     (tmp_path / "a.py").write_text(source)
-    result = run_zorbel(
+    result = run_sections(
         "--style", "grid", "--fence-style", "black", "-", cwd=tmp_path, stdin=source.encode()
     )
     assert result.stdout.decode() == (
@@ -452,7 +460,7 @@ def test_grid_honours_the_fence_settings_it_accepts(tmp_path, flags, expected):
     [
         ("fences = 'yes'", "fences must be a bool"),
         ("fence-style = 'ruff'", "fence-style must be one of"),
-        ("style = 'wide'", "style must be one of pep8, grid"),
+        ("style = 'wide'", "style must be one of pep8, sections, grid"),
         ("style = 1", "style must be one of"),
         ("colour = true", "unknown key 'colour'"),
         ("exclude = '('", "invalid regular expression for exclude"),
@@ -462,7 +470,7 @@ def test_grid_honours_the_fence_settings_it_accepts(tmp_path, flags, expected):
 def test_bad_pyproject_is_a_usage_error(tmp_path, table, message):
     (tmp_path / "pyproject.toml").write_text(f"[tool.zorbel]\n{table}\n")
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_sections("a.py", cwd=tmp_path)
     assert result.returncode == 2
     assert message in assert_clean_error(result)
     assert (tmp_path / "a.py").read_text() == SOURCE
@@ -473,7 +481,7 @@ def test_bad_pyproject_is_a_usage_error(tmp_path, table, message):
 
 def test_missing_path_is_an_error_and_nothing_is_done(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("a.py", "nowhere.py", cwd=tmp_path)
+    result = run_sections("a.py", "nowhere.py", cwd=tmp_path)
     assert result.returncode == 2
     err = assert_clean_error(result)
     assert err == "error: no such file or directory: nowhere.py\n"
@@ -483,13 +491,13 @@ def test_missing_path_is_an_error_and_nothing_is_done(tmp_path):
 def test_directory_without_python_files_is_a_note(tmp_path):
     (tmp_path / "docs").mkdir()
     (tmp_path / "docs" / "index.md").write_text("# hi\n")
-    result = run_zorbel("docs", cwd=tmp_path)
+    result = run_sections("docs", cwd=tmp_path)
     assert result.returncode == 0
     assert "note: no Python files found in docs" in result.stderr.decode()
 
 
 def test_no_paths_is_nothing_to_do(tmp_path):
-    result = run_zorbel(cwd=tmp_path)
+    result = run_sections(cwd=tmp_path)
     assert result.returncode == 0
     assert "Nothing to do" in result.stderr.decode()
 
@@ -499,7 +507,7 @@ def test_unreadable_file_fails_others_go_on(tmp_path):
     (tmp_path / "pkg" / "a.py").write_text(SOURCE)
     # Named, as a walk skips a link to nothing.
     (tmp_path / "broken.py").symlink_to(tmp_path / "gone.py")
-    result = run_zorbel("pkg", "broken.py", cwd=tmp_path)
+    result = run_sections("pkg", "broken.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
     assert "error: cannot format broken.py: cannot read:" in err
@@ -514,7 +522,7 @@ def test_file_without_read_permission_fails(tmp_path):  # pragma: no cover - not
     target = tmp_path / "a.py"
     target.write_text(SOURCE)
     target.chmod(0)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_sections("a.py", cwd=tmp_path)
     assert result.returncode == 123
     assert "cannot read: Permission denied" in assert_clean_error(result)
 
@@ -534,7 +542,7 @@ def test_file_without_read_permission_fails(tmp_path):  # pragma: no cover - not
 def test_undecodable_file_fails_and_is_untouched(tmp_path, data, message):
     target = tmp_path / "a.py"
     target.write_bytes(data)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_sections("a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
     assert message in err
@@ -563,7 +571,7 @@ def test_unparsable_file_is_reported_with_its_place_and_text_and_left_alone(
 ):
     target = tmp_path / "a.py"
     target.write_text(text)
-    result = run_zorbel(*args, "a.py", cwd=tmp_path)
+    result = run_sections(*args, "a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
     assert err.splitlines()[0].startswith(start) and err.splitlines()[0].endswith(end)
@@ -649,21 +657,21 @@ def test_code_with_python_tokens_is_aligned_even_where_the_grammar_rejects_it(tm
     # --verify tree asks the interpreter's grammar too.
     target = tmp_path / "a.py"
     target.write_text("a = 1\nbb = 2\nprint 'hi'\n")
-    assert run_zorbel("a.py", cwd=tmp_path).returncode == 0
+    assert run_sections("a.py", cwd=tmp_path).returncode == 0
     assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi'\n"
 
 
 def test_fast_aligns_an_unparsable_file_anyway(tmp_path):
     target = tmp_path / "a.py"
     target.write_text(UNPARSABLE)
-    result = run_zorbel("--fast", "a.py", cwd=tmp_path)
+    result = run_sections("--fast", "a.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert target.read_text() == "a  = 1\nbb = 2\nprint 'hi\n"
 
 
 @pytest.mark.parametrize("flags", [["--workers", "0"], ["--fence-style", "ruff"], ["--nope"]])
 def test_bad_options_are_usage_errors(tmp_path, flags):
-    result = run_zorbel(*flags, ".", cwd=tmp_path)
+    result = run_sections(*flags, ".", cwd=tmp_path)
     assert result.returncode == 2
     assert_clean_error(result)
 
@@ -677,8 +685,8 @@ def test_parallel_run_reports_in_a_stable_order(tmp_path):
         # every third file is already aligned, one does not parse
         (tmp_path / name).write_text(ALIGNED if i % 3 == 0 else SOURCE)
     (tmp_path / names[7]).write_text(UNPARSABLE)
-    serial = run_zorbel("--check", "--workers", "1", ".", cwd=tmp_path)
-    parallel = run_zorbel("--check", "--workers", "4", ".", cwd=tmp_path)
+    serial = run_sections("--check", "--workers", "1", ".", cwd=tmp_path)
+    parallel = run_sections("--check", "--workers", "4", ".", cwd=tmp_path)
     assert serial.returncode == parallel.returncode == 123
     assert parallel.stderr == serial.stderr
     lines = parallel.stderr.decode().splitlines()
@@ -687,14 +695,14 @@ def test_parallel_run_reports_in_a_stable_order(tmp_path):
     assert lines[-1] == ("15 files would be reformatted, 8 files would be left unchanged, "
                          "1 file would fail to reformat.")
 
-    written = run_zorbel("--workers", "3", ".", cwd=tmp_path)
+    written = run_sections("--workers", "3", ".", cwd=tmp_path)
     assert written.returncode == 123
     assert all((tmp_path / n).read_text() == ALIGNED for i, n in enumerate(names) if i != 7)
 
 
 def test_python_dash_m_runs_the_same_command(tmp_path):
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("--check", "a.py", cwd=tmp_path,
+    result = run_sections("--check", "a.py", cwd=tmp_path,
                         command=[sys.executable, "-m", "zorbel"])
     assert result.returncode == 1
     assert "would reformat a.py" in result.stderr.decode()
@@ -784,7 +792,7 @@ def test_line_length_from_command_line_zorbel_black_or_ruff(tmp_path, pyproject,
     (tmp_path / "pyproject.toml").write_text(pyproject)
     target = tmp_path / "m.py"
     target.write_text(LENGTH_SOURCE)
-    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    result = run_sections(*flags, "m.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert target.read_text() == (LENGTH_ALIGNED if aligned else LENGTH_SOURCE)
 
@@ -801,6 +809,6 @@ def test_line_length_from_command_line_zorbel_black_or_ruff(tmp_path, pyproject,
 def test_bad_line_length_is_a_usage_error(tmp_path, pyproject, flags, message):
     (tmp_path / "pyproject.toml").write_text(pyproject)
     (tmp_path / "m.py").write_text(LENGTH_SOURCE)
-    result = run_zorbel(*flags, "m.py", cwd=tmp_path)
+    result = run_sections(*flags, "m.py", cwd=tmp_path)
     assert result.returncode == 2
     assert message in result.stderr.decode()

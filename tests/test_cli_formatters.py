@@ -15,7 +15,7 @@ import pytest
 
 import zorbel
 
-from cli_helpers import BIN, SOURCE, run_zorbel
+from cli_helpers import BIN, SOURCE, run_sections, run_zorbel
 
 # Formatter-clean everywhere, so any change a formatter makes is to a block.
 MODULE = '''\
@@ -102,7 +102,7 @@ def module_file(tmp_path):
 
 @pytest.mark.parametrize("formatter, flags, opening", STYLES)
 def test_fenced_blocks_survive_their_formatter(module_file, formatter, flags, opening):
-    result = run_zorbel(*flags, module_file.name, cwd=module_file.parent)
+    result = run_sections(*flags, module_file.name, cwd=module_file.parent)
     assert result.returncode == 0, result.stderr
     aligned = module_file.read_text()
     blocks = fenced_blocks(aligned)
@@ -119,7 +119,7 @@ def test_fenced_blocks_survive_their_formatter(module_file, formatter, flags, op
 
 @pytest.mark.parametrize("formatter", ["ruff", "black"])
 def test_without_fences_the_formatter_undoes_the_alignment(module_file, formatter):
-    result = run_zorbel(module_file.name, cwd=module_file.parent)
+    result = run_sections(module_file.name, cwd=module_file.parent)
     assert result.returncode == 0, result.stderr
     assert module_file.read_text() != MODULE
     assert fenced_blocks(module_file.read_text()) == []
@@ -133,12 +133,12 @@ def test_without_fences_the_formatter_undoes_the_alignment(module_file, formatte
 def test_second_run_over_the_formatted_result_changes_nothing(
     module_file, formatter, flags, opening
 ):
-    assert run_zorbel(*flags, module_file.name, cwd=module_file.parent).returncode == 0
+    assert run_sections(*flags, module_file.name, cwd=module_file.parent).returncode == 0
     run_formatter(formatter, module_file)
     settled = module_file.read_bytes()
 
-    check = run_zorbel("--check", *flags, module_file.name, cwd=module_file.parent)
+    check = run_sections("--check", *flags, module_file.name, cwd=module_file.parent)
     assert check.returncode == 0, check.stderr
-    again = run_zorbel(*flags, module_file.name, cwd=module_file.parent)
+    again = run_sections(*flags, module_file.name, cwd=module_file.parent)
     assert again.returncode == 0
     assert module_file.read_bytes() == settled

@@ -18,6 +18,7 @@ import pytest
 from zorbel import aligning, cli, source_io
 
 from cli_helpers import ALIGNED, SOURCE, ZORBEL, assert_clean_error, run_zorbel
+from cli_helpers import align_sections, core_align_sections, run_sections
 
 
 def temporaries(root: Path) -> list:
@@ -30,7 +31,7 @@ def temporaries(root: Path) -> list:
 def test_a_fifo_named_on_the_command_line_is_refused(tmp_path):
     os.mkfifo(tmp_path / "pipe.py")
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("pipe.py", "a.py", cwd=tmp_path)
+    result = run_sections("pipe.py", "a.py", cwd=tmp_path)
     assert result.returncode == 123
     err = assert_clean_error(result)
     assert "error: cannot format pipe.py: not a regular file" in err
@@ -41,7 +42,7 @@ def test_a_fifo_named_on_the_command_line_is_refused(tmp_path):
 def test_a_device_named_on_the_command_line_is_refused(tmp_path, device):
     if not os.path.exists(device):
         pytest.skip(f"no {device} here")
-    result = run_zorbel("--check", device, cwd=tmp_path)
+    result = run_sections("--check", device, cwd=tmp_path)
     assert result.returncode == 123
     assert f"cannot format {device}: not a regular file" in assert_clean_error(result)
 
@@ -91,7 +92,7 @@ def test_an_unreadable_folder_is_an_error(shared_tmp):
     for path in [shared_tmp, *shared_tmp.rglob("*")]:
         path.chmod(0o777 if path.is_dir() else 0o666)
     (pkg / "secret").chmod(0)
-    result = run_zorbel("--check", "pkg", cwd=shared_tmp,
+    result = run_sections("--check", "pkg", cwd=shared_tmp,
                         command=[*prefix, ZORBEL],
                         env={"ZORBEL_CACHE_DIR": str(shared_tmp / "cache")})
     assert result.returncode == 123, result.stderr
@@ -114,7 +115,7 @@ def test_an_unreadable_folder_is_an_error(shared_tmp):
 def test_bad_tool_tables_are_usage_errors(tmp_path, text, message):
     (tmp_path / "pyproject.toml").write_text(text)
     (tmp_path / "a.py").write_text(SOURCE)
-    result = run_zorbel("a.py", cwd=tmp_path)
+    result = run_sections("a.py", cwd=tmp_path)
     assert result.returncode == 2
     assert message in assert_clean_error(result)
     assert (tmp_path / "a.py").read_text() == SOURCE
@@ -265,7 +266,8 @@ def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, show
     if "--diff" in args:
         headers = [line for line in out.splitlines() if line.startswith(("---", "+++"))]
         assert headers == [f"--- ./{shown}\t(original)", f"+++ ./{shown}\t(aligned)"]
-        assert len(out.splitlines()) == 6  # two headers, a hunk, a line out, one in, one kept
+        # two headers, a hunk, three lines kept, two lines out and two in
+        assert len(out.splitlines()) == 10
 
 
 # --- a worker killed from outside ---------------------------------------------------
@@ -315,7 +317,8 @@ def test_an_interrupted_run_stops_cleanly_and_names_what_it_wrote(tmp_path, sig,
         (tmp_path / file_name).write_text(body)
     env = {**os.environ, "ZORBEL_CACHE_DIR": str(tmp_path / "cache")}
     env.pop("PYTHONPATH", None)
-    process = subprocess.Popen([ZORBEL, "-W", "2", "."], cwd=tmp_path, env=env,
+    # The sections style aligns every pair of these lines.
+    process = subprocess.Popen([ZORBEL, "--style", "sections", "-W", "2", "."], cwd=tmp_path, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                start_new_session=True)
     lines = [process.stderr.readline()]

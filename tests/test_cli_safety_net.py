@@ -13,6 +13,8 @@ from zorbel import aligning, cli, safety
 
 from cli_helpers import ALIGNED, SOURCE
 
+# A function whose two assignments the sections style aligns (the default
+# leaves steps of a function body as written).
 PROGRAM = "import os\n\n\ndef f():\n    x = 1\n    long_name = 22\n    return x\n"
 
 
@@ -58,7 +60,7 @@ def test_a_different_program_is_not_written(
     target.write_text(PROGRAM.replace("x = 1\n", "x = 1  # the answer\n"))
     before = target.read_text()
     monkeypatch.setattr(aligning, "align_source", bad_step)
-    code = cli.main(["--workers", "1", "--verify", verify, "mod.py"])
+    code = cli.main(["--style", "sections", "--workers", "1", "--verify", verify, "mod.py"])
     assert code == 123
     assert target.read_text() == before
     err = capsys.readouterr().err
@@ -69,19 +71,19 @@ def test_a_different_program_is_not_written(
 
 def test_check_and_diff_report_the_same_failure(target, monkeypatch, capsys):
     monkeypatch.setattr(aligning, "align_source", changes_a_value)
-    assert cli.main(["--check", "mod.py"]) == 123
-    assert cli.main(["--diff", "mod.py"]) == 123
+    assert cli.main(["--style", "sections", "--check", "mod.py"]) == 123
+    assert cli.main(["--style", "sections", "--diff", "mod.py"]) == 123
     assert capsys.readouterr().out == ""
 
 
 def test_fast_skips_the_check(target, monkeypatch):
     monkeypatch.setattr(aligning, "align_source", changes_a_value)
-    assert cli.main(["--fast", "mod.py"]) == 0
+    assert cli.main(["--style", "sections", "--fast", "mod.py"]) == 0
     assert "long_name = 23" in target.read_text()
 
 
 def test_the_real_step_passes_the_check(target):
-    assert cli.main(["mod.py"]) == 0
+    assert cli.main(["--style", "sections", "mod.py"]) == 0
     assert target.read_text() == PROGRAM.replace(
         "    x = 1\n    long_name = 22\n", "    x         = 1\n    long_name = 22\n"
     )
@@ -95,7 +97,7 @@ def test_entry_function_aligns_stdin_in_process(tmp_path, monkeypatch, capsysbin
         buffer = io.BytesIO(SOURCE.encode())
 
     monkeypatch.setattr(sys, "stdin", FakeStdin)
-    assert cli.main(["-"]) == 0
+    assert cli.main(["--style", "sections", "-"]) == 0
     assert capsysbinary.readouterr().out == ALIGNED.encode()
 
 
@@ -111,7 +113,7 @@ def test_a_failed_write_leaves_the_file_and_no_temporary(target, monkeypatch, ca
     else:
         monkeypatch.setattr(source_io, "exchange", lambda src, dst: False)
         monkeypatch.setattr(source_io.os, "replace", refuse)
-    assert cli.main(["mod.py"]) == 123
+    assert cli.main(["--style", "sections", "mod.py"]) == 123
     assert target.read_text() == PROGRAM
     assert sorted(p.name for p in target.parent.iterdir()) == ["mod.py"]
     assert "error: cannot format mod.py: cannot write: No space left on device" in (
@@ -122,13 +124,13 @@ def test_a_failed_write_leaves_the_file_and_no_temporary(target, monkeypatch, ca
 @pytest.mark.parametrize("verify", ["tokens", "tree"])
 def test_the_tree_decides_when_the_tokens_cannot(target, monkeypatch, capsys, verify):
     monkeypatch.setattr(safety, "check_tokens", lambda *args: "a construct it does not know")
-    assert cli.main(["-v", "--no-cache", "--verify", verify, "mod.py"]) == 0
+    assert cli.main(["--style", "sections", "-v", "--no-cache", "--verify", verify, "mod.py"]) == 0
     err = capsys.readouterr().err
     assert ("mod.py: the token check could not decide (a construct it does not know); "
             "checked by syntax tree") in err
     assert "1 file checked by syntax tree: the token check could not decide" in err
     monkeypatch.setattr(aligning, "align_source", changes_a_value)
-    assert cli.main(["--no-cache", "--verify", verify, "mod.py"]) == 123
+    assert cli.main(["--style", "sections", "--no-cache", "--verify", verify, "mod.py"]) == 123
     assert "the aligned code is a different program" in capsys.readouterr().err
 
 
@@ -137,7 +139,7 @@ def test_the_large_file_path_checks_tokens_first(target, monkeypatch, capsys):
     monkeypatch.setattr(aligning, "align_source", drops_a_comment)
     target.write_text(PROGRAM.replace("x = 1\n", "x = 1  # the answer\n"))
     # Python's token streams skip comments; the core's check does not.
-    assert cli.main(["--no-cache", "mod.py"]) == 123
+    assert cli.main(["--style", "sections", "--no-cache", "mod.py"]) == 123
     assert "changes comments" in capsys.readouterr().err
 
 
@@ -181,7 +183,7 @@ def test_the_target_version_comes_from_options_settings_requires_python_or_the_i
 ):
     if pyproject:
         (target.parent / "pyproject.toml").write_text(pyproject)
-    assert cli.main(["--no-cache", *flags, "mod.py"]) == 0
+    assert cli.main(["--style", "sections", "--no-cache", *flags, "mod.py"]) == 0
     assert targets == [expected]
 
 
@@ -195,7 +197,7 @@ def test_the_target_version_comes_from_options_settings_requires_python_or_the_i
 )
 def test_bad_verify_settings_are_usage_errors(target, capsys, table, message):
     (target.parent / "pyproject.toml").write_text(table)
-    assert cli.main(["mod.py"]) == 2
+    assert cli.main(["--style", "sections", "mod.py"]) == 2
     assert message in capsys.readouterr().err
 
 
@@ -205,7 +207,7 @@ NEWER_CODE = "type Pair = tuple[int, int]\nx = 1\nlong_name = 22\n"
 @pytest.mark.skipif(sys.version_info >= (3, 12), reason="this interpreter reads type aliases")
 def test_code_newer_than_the_interpreter_is_checked_by_its_tokens_alone(target, capsys):
     target.write_text(NEWER_CODE)
-    assert cli.main(["-v", "--no-cache", "--verify", "tree", "--target-version", "py312",
+    assert cli.main(["--style", "sections", "-v", "--no-cache", "--verify", "tree", "--target-version", "py312",
                      "mod.py"]) == 0
     assert "mod.py: this interpreter cannot parse code for py312: checked by its tokens alone" \
         in capsys.readouterr().err
@@ -213,6 +215,6 @@ def test_code_newer_than_the_interpreter_is_checked_by_its_tokens_alone(target, 
     # For a target this interpreter should read, the parser's verdict stands.
     target.write_text(NEWER_CODE)
     running = f"py3{sys.version_info[1]}"
-    assert cli.main(["--no-cache", "--verify", "tree", "--target-version", running,
+    assert cli.main(["--style", "sections", "--no-cache", "--verify", "tree", "--target-version", running,
                      "mod.py"]) == 123
     assert "cannot parse mod.py:1" in capsys.readouterr().err

@@ -14,7 +14,7 @@ from zorbel.editor import (
     parse_editor_settings,
 )
 
-SOURCE = "x = 1\nlong_name = 22\n"
+SOURCE = 'T = {\n    "x": 1,\n    "long_name": 22,\n    "yy": 3,\n}\n'
 
 
 @pytest.mark.parametrize(
@@ -107,7 +107,7 @@ def test_the_editor_checks_as_the_command_checks(tmp_path, table, aligned):
     if aligned:
         assert align_document(text, path, EditorSettings()) == zorbel.align(text)
     else:
-        with pytest.raises(FormatFailure, match="cannot parse .*m.py:3"):
+        with pytest.raises(FormatFailure, match="cannot parse .*m.py:6"):
             align_document(text, path, EditorSettings())
 
 

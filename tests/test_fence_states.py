@@ -25,6 +25,8 @@ PROTECTED = (
     "# fmt: on\n"
     "kept = 1  # fmt: skip\n"
 )
+# The assignments of the text line up only when asked for.
+ALIGN = ["assign", "key", "row", "comment"]
 UNPROTECTED = re.sub(r"  # zorbel  # fmt: skip|# fmt: o[nf]+\n|# zorbel: aligned\n", "", PROTECTED)
 
 
@@ -37,11 +39,11 @@ UNPROTECTED = re.sub(r"  # zorbel  # fmt: skip|# fmt: o[nf]+\n|# zorbel: aligned
     ],
 )
 def test_each_state_on_a_protected_text(fences, expected):
-    assert zorbel.align(PROTECTED, fences=fences) == expected
+    assert zorbel.align(PROTECTED, fences=fences, align=ALIGN) == expected
 
 
 def test_neither_state_adds_no_protection():
-    assert zorbel.align(UNPROTECTED) == UNPROTECTED
+    assert zorbel.align(UNPROTECTED, align=ALIGN) == UNPROTECTED
 
 
 def _own_lines(text: str):
@@ -58,20 +60,21 @@ def test_a_plain_run_on_a_protected_tree_removes_nothing(tmp_path, tool):
     for index, (source, text) in enumerate(_stdlib_sample()[:40]):
         (root / f"m{index:02d}_{Path(source).name}").write_text(text)
     formatter(tool, root)
-    assert run_zorbel("--fences", "-q", "tree", cwd=tmp_path).returncode == 0
+    kinds = ("--align", ",".join(ALIGN))
+    assert run_zorbel(*kinds, "--fences", "-q", "tree", cwd=tmp_path).returncode == 0
     protected = {p: p.read_text() for p in root.glob("*.py")}
     assert sum(len(_own_lines(t)) for t in protected.values()) > 20
 
-    assert run_zorbel("-q", "tree", cwd=tmp_path).returncode == 0
+    assert run_zorbel(*kinds, "-q", "tree", cwd=tmp_path).returncode == 0
     for path, text in protected.items():
         assert _own_lines(path.read_text()) == _own_lines(text), path.name
     # The formatter still keeps every protected statement, and --fences finds
     # nothing of its own to take back.
-    assert run_zorbel("--fences", "-q", "tree", cwd=tmp_path).returncode == 0
+    assert run_zorbel(*kinds, "--fences", "-q", "tree", cwd=tmp_path).returncode == 0
     for path, text in protected.items():
         assert _own_lines(path.read_text()) == _own_lines(text), path.name
 
-    assert run_zorbel("--no-fences", "-q", "tree", cwd=tmp_path).returncode == 0
+    assert run_zorbel(*kinds, "--no-fences", "-q", "tree", cwd=tmp_path).returncode == 0
     assert not any(_own_lines(p.read_text()) for p in root.glob("*.py"))
 
 

@@ -23,6 +23,7 @@ import pytest
 
 from cli_helpers import BIN, run_zorbel
 from safe_corpus import ast_dump, read_source, stdlib_files
+from cli_helpers import align_sections, core_align_sections, run_sections
 
 FIXTURES = Path(__file__).parent / "fences"
 EXPECTED = FIXTURES / "expected"
@@ -82,7 +83,7 @@ def _skip_unsupported(name: str, flags) -> None:
 
 
 def zorbel(*args, cwd: Path) -> subprocess.CompletedProcess:
-    result = run_zorbel(*args, cwd=cwd)
+    result = run_sections(*args, cwd=cwd)
     assert result.returncode in (0, 1), result.stderr.decode()
     return result
 
@@ -117,7 +118,7 @@ def test_formatter_then_zorbel_settles(tmp_path, tool, flags, name):
 
     check = formatter(tool, path, check=True)
     assert check.returncode == 0, check.stdout + check.stderr
-    again = run_zorbel("--check", *flags, path.name, cwd=tmp_path)
+    again = run_sections("--check", *flags, path.name, cwd=tmp_path)
     assert again.returncode == 0, again.stderr.decode()
     assert formatter(tool, path).returncode == 0
     assert path.read_text() == aligned
@@ -137,7 +138,7 @@ def test_zorbel_then_formatter_keeps_every_aligned_line(tmp_path, tool, flags, n
 
     assert formatter(tool, path).returncode == 0
     assert path.read_text() == aligned
-    again = run_zorbel("--check", *flags, path.name, cwd=tmp_path)
+    again = run_sections("--check", *flags, path.name, cwd=tmp_path)
     assert again.returncode == 0, again.stderr.decode()
 
 
@@ -207,5 +208,5 @@ def test_standard_library_sample_settles(tmp_path, tool, flags):
 
     check = formatter(tool, root, check=True)
     assert check.returncode == 0, (check.stdout + check.stderr)[:3000]
-    again = run_zorbel("--check", *flags, root.name, cwd=tmp_path)
+    again = run_sections("--check", *flags, root.name, cwd=tmp_path)
     assert again.returncode == 0, again.stderr.decode()[:3000]

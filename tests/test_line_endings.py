@@ -22,6 +22,8 @@ OFF = "#             fmt: off"
 ON = "#             fmt: on"
 
 STYLES = ("pep8", "grid")
+# The cases below pin pairs of lines: the sections style aligns them.
+PAIR_STYLES = ("sections", "grid")
 
 # A line and its ending, as Python splits source.
 LINE = re.compile(r"([^\r\n]*)(\r\n|\r|\n|\Z)")
@@ -76,13 +78,13 @@ def lines_and_endings(text):
         pytest.param("\r\n", False, "\r\n", id="one empty CR LF line"),
     ],
 )
-@pytest.mark.parametrize("style", STYLES)
+@pytest.mark.parametrize("style", PAIR_STYLES)
 def test_each_line_keeps_its_ending(text, fences, expected, style):
-    if style == "pep8" and OFF in expected and not fences:
-        # The pep8 style copies a lone one-line statement as it stands.
+    if style == "sections" and OFF in expected and not fences:
+        # The sections style copies a lone one-line statement as it stands.
         expected = text
-    if style == "pep8" and fences and expected.endswith(ON):
-        # The pep8 style ends that fence too, with the ending before it, as
+    if style == "sections" and fences and expected.endswith(ON):
+        # The sections style ends that fence too, with the ending before it, as
         # a second run would.
         before = expected[: -len(ON)]
         expected += before[len(before.rstrip("\r\n")):]
@@ -92,7 +94,8 @@ def test_each_line_keeps_its_ending(text, fences, expected, style):
 
 
 def test_align_is_a_module_function_with_keyword_only_fences():
-    assert _zorbel.align("x = 1\nlong_name = 22\n") == "x         = 1\nlong_name = 22\n"
+    pair = "x = 1\nlong_name = 22\n"
+    assert _zorbel.align(pair, style="sections") == "x         = 1\nlong_name = 22\n"
     with pytest.raises(TypeError):
         _zorbel.align("x = 1\n", True)  # type: ignore[misc]
     assert "ending" in _zorbel.align.__doc__
@@ -167,11 +170,12 @@ def test_mixed_endings_come_back_line_by_line_over_the_standard_library(stdlib_s
 def test_the_command_keeps_every_ending(tmp_path, before, after):
     target = tmp_path / "t.py"
     target.write_bytes(before)
-    result = run_zorbel("t.py", cwd=tmp_path)
+    # Pairs of lines: the sections style aligns them.
+    result = run_zorbel("--style", "sections", "t.py", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert target.read_bytes() == after
-    assert run_zorbel("--check", "t.py", cwd=tmp_path).returncode == 0
-    piped = run_zorbel("-", cwd=tmp_path, stdin=before)
+    assert run_zorbel("--style", "sections", "--check", "t.py", cwd=tmp_path).returncode == 0
+    piped = run_zorbel("--style", "sections", "-", cwd=tmp_path, stdin=before)
     assert piped.returncode == 0, piped.stderr
     assert piped.stdout == after
 
@@ -213,7 +217,8 @@ def test_black_fences_take_their_neighbours_endings(tmp_path, ending):
     target = tmp_path / "t.py"
     target.write_bytes(f"x = 1{ending}long_name = 22{ending}".encode())
     result = run_zorbel(
-        "--fences", "--fence-style", "black", "--fence-min-lines", "1", "t.py", cwd=tmp_path
+        "--style", "sections", "--fences", "--fence-style", "black", "--fence-min-lines", "1", "t.py",
+        cwd=tmp_path,
     )
     assert result.returncode == 0, result.stderr
     assert target.read_bytes() == (

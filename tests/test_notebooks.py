@@ -10,10 +10,11 @@ import zorbel
 from cli_helpers import ALIGNED, SOURCE, assert_clean_error, run_zorbel
 from zorbel import safety
 from zorbel.notebook import _serialise, align_cell, align_notebook, check_cell
+from cli_helpers import align_sections, core_align_sections, run_sections
 
 
 def aligner(text):
-    return zorbel.align(text)
+    return align_sections(text)  # pairs of lines align in the sections style
 
 
 def code_cell(source, count=None):
@@ -154,7 +155,7 @@ def test_a_notebook_written_by_nbformat_comes_back_byte_for_byte():
         == result.data.decode()
     changed = [line for line in result.data.decode().splitlines()
                if line not in data.decode().splitlines()]
-    assert len(changed) == 1 and "x         = 1" in changed[0]
+    assert len(changed) == 2 and '\\"x\\":         1' in changed[0]
 
 
 # A notebook as nbformat 3 wrote it: its cells in worksheets.
@@ -243,15 +244,15 @@ def project(tmp_path):
 
 def test_check_diff_and_write_treat_a_notebook_by_cell(project):
     folder, data = project
-    checked = run_zorbel("--check", "book.ipynb", cwd=folder)
+    checked = run_sections("--check", "book.ipynb", cwd=folder)
     assert checked.returncode == 1
-    diff = run_zorbel("--diff", "book.ipynb", cwd=folder)
+    diff = run_sections("--diff", "book.ipynb", cwd=folder)
     headers = [line for line in diff.stdout.decode().splitlines() if line.startswith("---")]
     assert headers == ["--- book.ipynb:cell 2\t(original)", "--- book.ipynb:cell 4\t(original)"]
-    assert "+x         = 1" in diff.stdout.decode()
+    assert '+    "x":         1,' in diff.stdout.decode()
     assert (folder / "book.ipynb").read_text(encoding="utf-8") == data
-    assert run_zorbel("book.ipynb", cwd=folder).returncode == 0
-    assert run_zorbel("--check", "book.ipynb", cwd=folder).returncode == 0
+    assert run_sections("book.ipynb", cwd=folder).returncode == 0
+    assert run_sections("--check", "book.ipynb", cwd=folder).returncode == 0
 
 
 def test_a_string_among_magics_is_left_as_it_is(tmp_path):
@@ -267,15 +268,15 @@ def test_a_string_among_magics_is_left_as_it_is(tmp_path):
 
 def test_a_folder_search_includes_notebooks_unless_excluded(project):
     folder, _ = project
-    found = run_zorbel("--check", ".", cwd=folder)
+    found = run_sections("--check", ".", cwd=folder)
     assert b"book.ipynb" in found.stderr and b"mod.py" in found.stderr
-    excluded = run_zorbel("--check", "--extend-exclude", r"\.ipynb$", ".", cwd=folder)
+    excluded = run_sections("--check", "--extend-exclude", r"\.ipynb$", ".", cwd=folder)
     assert b"book.ipynb" not in excluded.stderr and b"mod.py" in excluded.stderr
 
 
 def test_standard_input_named_as_a_notebook(project):
     folder, data = project
-    result = run_zorbel("--stdin-filename", "x.ipynb", "-", cwd=folder, stdin=data.encode())
+    result = run_sections("--stdin-filename", "x.ipynb", "-", cwd=folder, stdin=data.encode())
     assert result.returncode == 0
     assert json.loads(result.stdout)["cells"][3]["source"] == (
         "d = {\n    'a':   1,\n    'bbb': 2,\n}\n")
@@ -290,7 +291,7 @@ def test_standard_input_named_as_a_notebook(project):
 )
 def test_a_broken_notebook_is_an_error(tmp_path, text, message):
     (tmp_path / "b.ipynb").write_text(text)
-    result = run_zorbel("b.ipynb", cwd=tmp_path)
+    result = run_sections("b.ipynb", cwd=tmp_path)
     assert result.returncode == 123
     assert message in assert_clean_error(result)
 
@@ -308,7 +309,7 @@ def test_the_server_aligns_the_cells_of_a_notebook_it_is_sent(project):
         client.initialize(folder)
         uri = client.open(folder / "book.ipynb", data)
         result = apply_edits(data, client.format(uri))
-        assert result.encode() == align_notebook(data.encode(), aligner).data
+        assert result.encode() == align_notebook(data.encode(), zorbel.align).data
         assert result != data
         assert client.close() == 0
     finally:

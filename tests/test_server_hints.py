@@ -16,14 +16,21 @@ import zorbel
 from lsp_client import LspClient, apply_edits
 from safe_corpus import read_source, stdlib_files
 from zorbel.hints import Hint, apply_hints, inlay_hints, widened_gaps
-from zorbel.mode import Mode, Style
+from zorbel.mode import AlignKind, Mode, Style
 
 # Inputs whose pep8 output is the same whatever the style's finer rules.
-ASSIGNMENTS = "x = 1\nyyy = 2\n"
+ASSIGNMENTS = "x = 1\nyyy = 2\nzz = 3\n"
+# The default leaves assignments as written: these modes ask for them.
+WITH_ASSIGN = (AlignKind.ASSIGN, AlignKind.KEY, AlignKind.ROW, AlignKind.COMMENT)
+# A table the default aligns, and its aligned text.
+TABLE = "T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n"
+TABLE_ALIGNED = "T = {\n    'x':   1,\n    'yyy': 2,\n    'zz':  3,\n}\n"
+# Two lines: a section for the sections style, none for the default.
+PAIR = "x = 1\nyyy = 2\n"
 # The padding before the comment of the first line stands after two
 # characters outside the BMP: two UTF-16 units each.
 NON_BMP = 'a = "\U0001d518\U0001d518"  # one\nb = 22222222  # two\n'
-HAND_ALIGNED = "x    = 1\nyyy = 2\n"  # the style narrows the first gap
+HAND_ALIGNED = "x    = 1\nyyy = 2\n"  # the sections style narrows the first gap
 
 
 @pytest.mark.parametrize(
@@ -46,18 +53,22 @@ def test_a_gap_can_only_widen(old, new, gaps):
 
 
 def test_a_section_the_style_would_narrow_gets_no_hints():
-    text = HAND_ALIGNED + "\n" + ASSIGNMENTS
-    assert inlay_hints(text, Mode(), 0, 4) == [Hint(3, 2, 2)]
+    text = HAND_ALIGNED + "\n" + PAIR
+    assert inlay_hints(text, Mode(style=Style.SECTIONS), 0, 4) == [Hint(3, 2, 2)]
 
 
 def test_only_the_lines_asked_for_get_hints():
     text = ASSIGNMENTS + "\n" + ASSIGNMENTS + "\n" + ASSIGNMENTS
-    assert inlay_hints(text, Mode(), 3, 4) == [Hint(3, 2, 2)]
-    assert inlay_hints(text, Mode(), 0, 99) == [Hint(0, 2, 2), Hint(3, 2, 2), Hint(6, 2, 2)]
+    assert inlay_hints(text, Mode(align=WITH_ASSIGN), 4, 5) == [Hint(4, 2, 2)]
+    assert inlay_hints(text, Mode(align=WITH_ASSIGN), 0, 99) == [
+        Hint(line, column, spaces)
+        for first in (0, 4, 8)
+        for line, column, spaces in ((first, 2, 2), (first + 2, 3, 1))
+    ]
 
 
 def test_the_fence_setting_does_not_move_hints():
-    assert inlay_hints(ASSIGNMENTS, Mode(fences=True), 0, 1) == [Hint(0, 2, 2)]
+    assert inlay_hints(ASSIGNMENTS, Mode(fences=True, align=WITH_ASSIGN), 0, 1) == [Hint(0, 2, 2)]
 
 
 # -- the property, on real code ------------------------------------------------
@@ -173,9 +184,9 @@ def test_hints_follow_the_changes_the_editor_sends(start, tmp_path):
     client = start()
     uri = client.open(tmp_path / "m.py", "x = 1\n")
     assert client.inlay_hints(uri, (0, 0), (1, 0)) == []
-    client.change(uri, ASSIGNMENTS, 2)
-    hints = client.inlay_hints(uri, (0, 0), (2, 0))
-    assert apply_edits(ASSIGNMENTS, as_edits(hints)) == "x   = 1\nyyy = 2\n"
+    client.change(uri, TABLE, 2)
+    hints = client.inlay_hints(uri, (0, 0), (5, 0))
+    assert apply_edits(TABLE, as_edits(hints)) == TABLE_ALIGNED
 
 
 @pytest.mark.parametrize(
@@ -194,7 +205,7 @@ def test_hints_are_on_where_the_client_shows_them_unless_settings_say(
     start, tmp_path, capabilities, options, pyproject, shown
 ):
     client = start(capabilities, options, pyproject)
-    uri = client.open(tmp_path / "m.py", ASSIGNMENTS)
+    uri = client.open(tmp_path / "m.py", TABLE)
     assert bool(client.inlay_hints(uri, (0, 0), (2, 0))) is shown
 
 

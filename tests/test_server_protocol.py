@@ -23,12 +23,15 @@ needs_line_ranges = pytest.mark.skipif(
     "which this build of zorbel does not have yet",
 )
 
-# Two groups with an unrelated line between them.
+# Two groups with an unrelated line between them; the first is a table the
+# default aligns.
 TWO_GROUPS = (
     "import os\n"
-    "x = 1\n"
-    "long_name = 22\n"
-    "mid = 3\n"
+    "T = {\n"
+    "    'x': 1,\n"
+    "    'long_name': 22,\n"
+    "    'mid': 3,\n"
+    "}\n"
     "print(x)\n"
     "a = {'k': 1,\n"
     "     'longer': 2}\n"
@@ -114,7 +117,7 @@ def test_exit_code_says_whether_shutdown_came_first(tmp_path, shutdown, code):
     [
         pytest.param(TWO_GROUPS, id="two-groups"),
         pytest.param(TWO_GROUPS.replace("\n", "\r\n"), id="crlf"),
-        pytest.param("x = 1\r\nlong_name = 22\ry = 3\nlonger_y = 4\n", id="mixed-endings"),
+        pytest.param("T = {\r\n    'x': 1,\r    'long_name': 22,\n    'y': 3,\r\n}\n", id="mixed-endings"),
         pytest.param(TWO_GROUPS + "y = 1\nlong_y = 2", id="no-final-newline"),
         # Characters beyond U+FFFF count two UTF-16 units in positions.
         pytest.param("s = '\U0001f600'\nlong_s = '\U0001f600\U0001f600'\n", id="astral"),
@@ -197,7 +200,7 @@ def test_fenced_output_inserts_lines_without_touching_the_rest(tmp_path):
         edits = client.format(uri)
         assert apply_edits(TWO_GROUPS, edits) == zorbel.align(TWO_GROUPS, fences=True)
         # "import os" and "print(x)" are never inside an edit.
-        assert not covered_line_indexes(edits) & {0, 4}
+        assert not covered_line_indexes(edits) & {0, 6}
     finally:
         client.kill()
 
@@ -560,9 +563,9 @@ def test_range_formatting_aligns_the_groups_the_selection_touches(
 @needs_line_ranges
 def test_range_formatting_in_the_middle_of_a_group_leaves_other_groups_alone(client, tmp_path):
     uri = client.open(tmp_path / "m.py", TWO_GROUPS)
-    result = apply_edits(TWO_GROUPS, client.format_range(uri, (2, 3), (2, 5)))
-    assert result.splitlines()[1:4] == ["x         = 1", "long_name = 22", "mid       = 3"]
-    assert result.splitlines()[7:] == ["alpha = 1", "b = 2"]
+    result = apply_edits(TWO_GROUPS, client.format_range(uri, (3, 3), (3, 5)))
+    assert result.splitlines()[2:5] == ["    'x':         1,", "    'long_name': 22,", "    'mid':       3,"]
+    assert result.splitlines()[9:] == ["alpha = 1", "b = 2"]
 
 
 @needs_line_ranges

@@ -10,13 +10,14 @@ import pytest
 
 import _zorbel
 from safe_corpus import ast_dump
+from cli_helpers import align_sections, core_align_sections, run_sections
 
 OFF = "#             fmt: off"
 ON = "#             fmt: on"
 
 
 def align(text: str, **kwargs) -> str:
-    return _zorbel.align(textwrap.dedent(text), style="pep8", **kwargs)
+    return core_align_sections(textwrap.dedent(text), **kwargs)
 
 
 def dedent(text: str) -> str:
@@ -266,7 +267,7 @@ PLACEMENTS = {
 def test_fences_go_around_whole_statements(source, expected):
     result = align(source, fences=True)
     assert result == dedent(expected)
-    assert _zorbel.align(result, fences=True) == result
+    assert core_align_sections(result, fences=True) == result
     assert ast_dump(result) == ast_dump(dedent(source))
 
 
@@ -305,8 +306,8 @@ def test_one_line_compound_statements(line, fenced):
     header_only = line.endswith(":") or line.endswith("comment")
     source = f"{line}\n" + ("    pass\n" if header_only else "")
     expected = f"{OFF}\n{line}\n{ON}\n" if fenced else source
-    assert _zorbel.align(source, fences=True) == expected
-    assert _zorbel.align(source) == source
+    assert core_align_sections(source, fences=True) == expected
+    assert core_align_sections(source) == source
 
 
 @pytest.mark.parametrize(
@@ -333,8 +334,8 @@ def test_one_line_compound_statements(line, fenced):
     ids=["decorated", "try-except pair", "followed by a block clause", "clause after a block"],
 )
 def test_one_liner_fences_and_their_clauses(source, expected):
-    assert _zorbel.align(source, fences=True) == expected
-    assert _zorbel.align(expected, fences=True) == expected
+    assert core_align_sections(source, fences=True) == expected
+    assert core_align_sections(expected, fences=True) == expected
 
 
 ALIGNED_DICT = f"""\
@@ -386,10 +387,10 @@ def f():
     ],
 )
 def test_zorbels_own_region_is_aligned_again(edited, expected):
-    assert _zorbel.align(edited, fences=True) == expected
-    black = _zorbel.align(edited, fences=True, fence_style="black")
+    assert core_align_sections(edited, fences=True) == expected
+    black = core_align_sections(edited, fences=True, fence_style="black")
     assert black == expected.replace(OFF, "# fmt: off\n    # zorbel: aligned").replace(ON, "# fmt: on")
-    assert _zorbel.align(black, fences=True) == expected
+    assert core_align_sections(black, fences=True) == expected
 
 
 @pytest.mark.parametrize(
@@ -405,21 +406,21 @@ def test_zorbels_own_region_is_aligned_again(edited, expected):
 @pytest.mark.parametrize("fence_style", ["module", "black"])
 def test_someone_elses_region_is_never_touched(region, fences, fence_style):
     source = f"a = 1\n{region}b = 2\n"
-    assert _zorbel.align(source, fences=fences, fence_style=fence_style) == source
+    assert core_align_sections(source, fences=fences, fence_style=fence_style) == source
 
 
 def test_without_fences_zorbels_own_fences_go_and_no_line_is_added():
-    fenced = _zorbel.align(ALIGNED_DICT, fences=True, fence_style="black")
+    fenced = core_align_sections(ALIGNED_DICT, fences=True, fence_style="black")
     for text in (ALIGNED_DICT, fenced):
-        result = _zorbel.align(text)
+        result = core_align_sections(text)
         assert OFF not in result and "fmt:" not in result and "zorbel" not in result
         assert result == 'def f():\n    return {\n        "a":    1,\n        "bbbb": 2,\n    }\n'
 
 
 def test_switching_the_fence_spelling_respells_zorbels_own_fences():
-    black = _zorbel.align(ALIGNED_DICT, fences=True, fence_style="black")
+    black = core_align_sections(ALIGNED_DICT, fences=True, fence_style="black")
     assert "    # fmt: off\n    # zorbel: aligned\n    return {\n" in black
-    assert _zorbel.align(black, fences=True, fence_style="module") == ALIGNED_DICT
+    assert core_align_sections(black, fences=True, fence_style="module") == ALIGNED_DICT
 
 
 def test_grid_keeps_the_module_fences():
@@ -434,7 +435,7 @@ def test_many_fenced_groups_in_one_text():
     # whole result afterwards, whatever the number of blocks.
     # (A statement between the blocks keeps their fences apart.)
     block = "a = 1\nbbb = 2\nprint()\n"
-    result = _zorbel.align(block * 5000, fences=True, fence_style="black")
+    result = core_align_sections(block * 5000, fences=True, fence_style="black")
     assert result.count("# zorbel: aligned\n") == 5000
     assert result.count("a   = 1\n") == 5000
 
@@ -459,18 +460,18 @@ def test_standard_library_black_spelling_is_the_module_spelling_respelled(stdlib
     # same fences and settle just the same.
     changed = 0
     for path, text in stdlib_sources:
-        once = _zorbel.align(text, fences=True)
-        black = _zorbel.align(text, fences=True, fence_style="black")
+        once = core_align_sections(text, fences=True)
+        black = core_align_sections(text, fences=True, fence_style="black")
         assert black == _respelled(once), path
         if black != text:
             changed += 1
-            assert _zorbel.align(black, fences=True, fence_style="black") == black, path
+            assert core_align_sections(black, fences=True, fence_style="black") == black, path
     assert changed > 100
 
 
 def test_standard_library_without_fences_adds_no_line(stdlib_sources):
     for path, text in stdlib_sources:
-        result = _zorbel.align(text)
+        result = core_align_sections(text)
         assert result.count("\n") == text.count("\n") + (not text.endswith("\n") and text != ""), path
 
 
@@ -514,12 +515,12 @@ def _users_fence_lines(text: str):
 @pytest.mark.parametrize("fences", [True, False])
 @pytest.mark.parametrize("fence_style", ["module", "black"])
 def test_a_users_fence_line_is_never_removed(source, fences, fence_style):
-    result = _zorbel.align(source, fences=fences, fence_style=fence_style)
+    result = core_align_sections(source, fences=fences, fence_style=fence_style)
     users = _users_fence_lines(source)
     found = _users_fence_lines(result)
     assert all(found[line] >= count for line, count in users.items()), result
     assert ast.dump(ast.parse(result)) == ast.dump(ast.parse(source))
-    assert _zorbel.align(result, fences=fences, fence_style=fence_style) == result
+    assert core_align_sections(result, fences=fences, fence_style=fence_style) == result
 
 
 # -- a last line without a line break --------------------------------------------
@@ -539,15 +540,15 @@ def test_a_users_fence_line_is_never_removed(source, fences, fence_style):
 )
 @pytest.mark.parametrize("fence_style", ["module", "black"])
 def test_a_fence_after_a_last_line_without_a_break_is_stable(source, fence_style):
-    once = _zorbel.align(source, fences=True, fence_style=fence_style)
+    once = core_align_sections(source, fences=True, fence_style=fence_style)
     assert "fmt: on" in once
     assert once.endswith(("\n", "\r")), repr(once)  # the fence line is ended
-    assert _zorbel.align(once, fences=True, fence_style=fence_style) == once
+    assert core_align_sections(once, fences=True, fence_style=fence_style) == once
 
 
 def test_standard_library_without_final_line_breaks_is_stable_with_fences(stdlib_sources):
     """Every file, its final line breaks taken away."""
     for path, text in stdlib_sources[::10]:
         source = text.rstrip("\r\n")
-        once = _zorbel.align(source, fences=True)
-        assert _zorbel.align(once, fences=True) == once, path
+        once = core_align_sections(source, fences=True)
+        assert core_align_sections(once, fences=True) == once, path

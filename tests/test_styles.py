@@ -66,8 +66,8 @@ def width(text: str) -> int:
     ],
 )
 def test_pep8_columns_are_display_columns(value):
-    text = f'name = "{value}"  # c\nother_name = "ab"  # c\n'
-    first, second = zorbel.align(text).splitlines()
+    text = f'name = "{value}"  # c\nother_name = "ab"  # c\nthird = "abcdefghi"  # c\n'
+    first, second, _ = zorbel.align(text, align=["assign", "comment"]).splitlines()
     left, _ = first.split("#")
     right, _ = second.split("#")
     assert width(left) == width(right)
@@ -83,8 +83,17 @@ def test_unknown_style_is_refused(style):
 
 
 def test_pep8_is_the_default_everywhere():
-    text = "x = f(a)\nyyy = f(bb)\n"
-    expected = "x   = f(a)\nyyy = f(bb)\n"
-    assert _zorbel.align(text) == expected
-    assert zorbel.align(text) == expected
-    assert zorbel.align(text, style="grid") == "x   = f(a )\nyyy = f(bb)\n"
+    text = "x = f(a)\nyyy = f(bb)\nzz = f(c)\n"
+    expected = "x   = f(a)\nyyy = f(bb)\nzz  = f(c)\n"
+    # The default leaves assignments as written and aligns them when asked.
+    assert _zorbel.align(text) == zorbel.align(text) == text
+    assert _zorbel.align(text, align=["assign"]) == expected
+    assert zorbel.align(text, align=["assign"]) == expected
+    table = 'T = {\n    "a": 1,\n    "bbb": 2,\n    "cc": 3,\n}\n'
+    aligned = 'T = {\n    "a":   1,\n    "bbb": 2,\n    "cc":  3,\n}\n'
+    assert _zorbel.align(table) == zorbel.align(table) == aligned
+    assert zorbel.align(text, style="grid") == "x   = f(a )\nyyy = f(bb)\nzz  = f(c )\n"
+    # Two lines are no table for the default; the sections style aligns them.
+    pair = "x = f(a)\nyyy = f(bb)\n"
+    assert _zorbel.align(pair, align=["assign"]) == zorbel.align(pair, align=["assign"]) == pair
+    assert zorbel.align(pair, style="sections") == "x   = f(a)\nyyy = f(bb)\n"

@@ -54,11 +54,96 @@ inline constexpr std::string_view kFenceMarker = "# zorbel: aligned";
 // the `# zorbel` before it.
 inline constexpr std::string_view kSkipMark = "# zorbel  # fmt: skip";
 
+// The kinds of anchor a style may align; a set of them is a bitmask.
+enum class AlignKind : std::uint8_t {
+    Assign = 1,       // the `=` of assignments
+    Annotation = 2,   // the type after a variable's `:`
+    Key = 4,          // the value after a dict key's `:`
+    Row = 8,          // the cells of a table row, decorator or call statement
+    Comment = 16,     // trailing comments
+    Parameter = 32,   // anything inside the parentheses of a `def`
+};
+inline constexpr std::uint8_t kAllKinds = 63;
+inline constexpr bool has_kind(std::uint8_t kinds, AlignKind k) {
+    return (kinds & static_cast<std::uint8_t>(k)) != 0;
+}
+
+// Under Grouping::Sections: which sections are aligned. The defaults align
+// every section of two lines or more; `tables()` keeps only what reads as
+// a table down a column.
+struct SectionPolicy {
+    std::uint8_t kinds = kAllKinds;
+    // A section of fewer lines (anchors) is left as written; trailing
+    // comments line up over at least comment_min_lines lines.
+    std::size_t min_lines = 2;
+    std::size_t comment_min_lines = 2;
+    // A section in which some line would gain more columns than this is
+    // left as written.
+    std::size_t max_gain = static_cast<std::size_t>(-1);
+    // A run of lines of one kind is aligned whole or not at all: where the
+    // outlier rule or the line length would split it, or a line next to it
+    // is a row of the same table that cannot join it (another item count,
+    // the bracket that opens or closes the table on it), it stays as written.
+    bool whole_runs = false;
+    // A section whose anchors (or trailing comments) already share one
+    // column, with at least the anchor's gap on every line, stays as written.
+    bool keep_aligned = false;
+    // Assignments and annotations in a function body (steps, not a table).
+    bool body_assignments = true;
+    // Rows of a call statement (`f(a, b)`), and rows and keys inside a
+    // call's parentheses.
+    bool call_rows = true;
+    // Sections in which half the values or more repeat their key
+    // (`"name": self.name`, `self.x = x`).
+    bool repeated_values = true;
+    // Rows whose every cell is a number of one or two digits (`(1, 2)`).
+    bool digit_rows = true;
+    // Annotation and parameter sections in which some line has `= default`
+    // that padding the type would leave out of line.
+    bool unaligned_defaults = true;
+    // A section whose largest padding is smaller than this many columns
+    // (one column reads as a slip, not a column) is left as written.
+    std::size_t min_gain = 0;
+    // The source's spacing at anchors is kept: a section in which some
+    // anchor (or trailing comment) follows its code without a space stays
+    // as written, and the widest line keeps its gap as written.
+    bool keep_gaps = false;
+    // An assignment with several targets (`a = b = f()`) joins no section.
+    bool chained_alone = false;
+    // Keys and rows inside brackets are aligned only when their section
+    // holds every line of the bracket's entries at its depth.
+    bool whole_brackets = false;
+};
+
+// The section policy of the default style: tables, not steps.
+inline SectionPolicy tables_policy() {
+    SectionPolicy p;
+    p.kinds = static_cast<std::uint8_t>(AlignKind::Key) | static_cast<std::uint8_t>(AlignKind::Row) |
+              static_cast<std::uint8_t>(AlignKind::Comment);
+    p.min_lines = 3;
+    p.comment_min_lines = 2;
+    p.max_gain = 8;
+    p.whole_runs = true;
+    p.keep_aligned = true;
+    p.body_assignments = false;
+    p.call_rows = false;
+    p.repeated_values = false;
+    p.digit_rows = false;
+    p.unaligned_defaults = false;
+    p.min_gain = 2;
+    p.keep_gaps = true;
+    p.chained_alone = true;
+    p.whole_brackets = true;
+    return p;
+}
+
 struct Style {
     Widths widths = Widths::Bytes;
     Grouping grouping = Grouping::Window;
     // Under Grouping::Sections, the display columns no padded line may pass.
     std::size_t line_length = kDefaultLineLength;
+    // Under Grouping::Sections: which sections are aligned.
+    SectionPolicy sections;
     // Lines that are not rebuilt as part of an aligned block (lone lines,
     // blank lines, `# fmt: off` regions) are copied byte for byte; otherwise
     // they lose their trailing white space.
@@ -112,8 +197,9 @@ inline Style grid_style(bool fences, FenceSpelling spelling = FenceSpelling::Mod
 // Alignment of sections at anchors: the `=` of assignments, the type of an
 // annotation, the value of a key, the cells of a table row and trailing
 // comments line up across a run of lines of one kind; everything else stays
-// as written. Widths are display columns.
-inline Style pep8_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
+// as written. Widths are display columns. Every section of two lines or
+// more is aligned.
+inline Style sections_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
     Style s;
     s.widths = Widths::DisplayColumns;
     s.grouping = Grouping::Sections;
@@ -122,6 +208,14 @@ inline Style pep8_style(bool fences, FenceSpelling spelling = FenceSpelling::Mod
     s.fence_blocks = fences;
     s.statement_fences = true;
     spell_fences(s, spelling);
+    return s;
+}
+
+// The default: the sections style aligning only what reads as a table (see
+// tables_policy()); a section already aligned by hand stays as written.
+inline Style pep8_style(bool fences, FenceSpelling spelling = FenceSpelling::Module) {
+    Style s = sections_style(fences, spelling);
+    s.sections = tables_policy();
     return s;
 }
 

@@ -42,10 +42,11 @@ def align(
     line_ranges: Optional[Sequence[Tuple[int, int]]] = None,
     line_length: int = 88,
     fence_min_lines: int = 2,
+    align: Optional[Sequence[str]] = None,
 ) -> str:
     """Return `text`, a piece of Python source, with its similar lines aligned.
 
-    ``style="pep8"`` (the default) aligns what belongs together, whole: a
+    ``style="sections"`` aligns what belongs together, whole: a
     run of consecutive lines of one kind and indentation (assignments,
     annotations ``name: T``, dict entries and ``def`` parameters
     ``key: value``, table rows, and trailing comments) is padded at its
@@ -55,6 +56,18 @@ def align(
     of each line stays as written, and lines that are not aligned are kept
     byte for byte.  A run splits into sections where a key's width is an
     outlier, and no line is padded past ``line_length`` display columns.
+    ``style="pep8"`` (the default) does the same for what reads as a table
+    only: a run of three lines or more, aligned whole or not at all (not
+    when a row of the same table next to it cannot join it); no
+    assignments or annotations in a function body (steps, not a table), no
+    call statements and no rows inside a call's arguments, no ``def``
+    parameters, no section whose values repeat their keys, whose rows are
+    small numbers or whose annotations have defaults, and no line gains
+    more than 8 columns.  A section already aligned (its anchors or
+    comments at one column) is left as written.  ``align`` names the kinds
+    of anchor aligned, among "assign", "annotation", "key", "row",
+    "comment" and "parameter" (default: "key", "row" and "comment" in
+    pep8, all in sections).
     ``style="grid"`` lays
     each aligned line out token by token as
     ``_zorbel.PythonLineTokenizer.reformat_buffer`` does, repeated until a
@@ -114,7 +127,7 @@ def align(
     stands outside string literals and comments.
     """
     from zorbel.aligning import align_source
-    from zorbel.mode import SETTINGS_BY_NAME, FenceStyle, Mode, Style
+    from zorbel.mode import SETTINGS_BY_NAME, FenceStyle, Mode, Style, align_kinds
 
     text = _source_text(text)
     if fences is not None and not isinstance(fences, bool):
@@ -125,7 +138,7 @@ def align(
     try:
         chosen = Style(style)
     except ValueError:
-        raise ValueError(f"unknown style {style!r}; use 'pep8' or 'grid'") from None
+        raise ValueError(f"unknown style {style!r}; use 'pep8', 'sections' or 'grid'") from None
     try:
         spelling = FenceStyle(fence_style)
     except ValueError:
@@ -145,6 +158,7 @@ def align(
                 fence_style=spelling,
                 fence_min_lines=fence_min_lines,
                 line_length=SETTINGS_BY_NAME["line_length"].convert(line_length),
+                align=None if align is None else align_kinds(align),
             ),
             line_ranges=line_ranges,
         )

@@ -126,4 +126,5 @@ def _align(text: str, mode: Mode, ranges: Optional[List[Tuple[int, int]]]) -> st
         line_ranges=ranges,
         line_length=mode.line_length,
         fence_min_lines=mode.fence_min_lines,
+        align=None if mode.align is None else [kind.value for kind in mode.align],
     )

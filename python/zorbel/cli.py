@@ -156,6 +156,14 @@ def build_parser() -> argparse.ArgumentParser:
                 default=None,
                 help=setting.help,
             )
+        elif setting.choices is None and setting.kind is not int:
+            parser.add_argument(
+                "--" + setting.key,
+                dest=setting.name,
+                metavar="KINDS",
+                default=None,
+                help=setting.help,
+            )
         elif setting.kind is int:
             parser.add_argument(
                 "--" + setting.key,

@@ -20,7 +20,12 @@ from zorbel.mode import SETTINGS_BY_NAME, Mode, Style, TargetVersion, Verify
 
 # The settings an editor may give: the editor's key (after "zorbel.") and
 # the option name.
-EDITOR_SETTINGS = {"style": "style", "fences": "fences", "inlayHints": "inlay_hints"}
+EDITOR_SETTINGS = {
+    "style": "style",
+    "fences": "fences",
+    "align": "align",
+    "inlayHints": "inlay_hints",
+}
 
 
 class FormatFailure(Exception):
@@ -33,6 +38,7 @@ class EditorSettings:
 
     style: Optional[Style] = None
     fences: Optional[bool] = None
+    align: Optional[Any] = None
     inlay_hints: Optional[bool] = None
 
     def as_dict(self) -> Dict[str, Any]:

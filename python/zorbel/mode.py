@@ -14,8 +14,43 @@ MAX_LINE = 2**63 - 1
 class Style(str, Enum):
     """How an aligned block is laid out."""
 
-    PEP8 = "pep8"  # aligns sections at anchors (=, annotation, key, row, comment)
+    # aligns at anchors (=, annotation, key, row, comment) what reads as a
+    # table; a block aligned by hand stays as written
+    PEP8 = "pep8"
+    SECTIONS = "sections"  # aligns every section of two lines or more at its anchors
     GRID = "grid"  # every token a column, re-spaced by the module's rules
+
+
+class AlignKind(str, Enum):
+    """A kind of anchor that the pep8 and sections styles may align."""
+
+    ASSIGN = "assign"  # the `=` of assignments
+    ANNOTATION = "annotation"  # the type after a variable's `:`
+    KEY = "key"  # the value after a dict key's `:`
+    ROW = "row"  # the cells of table rows, decorators and call statements
+    COMMENT = "comment"  # trailing comments
+    PARAMETER = "parameter"  # anything inside the parentheses of a `def`
+
+
+def align_kinds(value: Any, key: str = "align") -> Tuple[AlignKind, ...]:
+    """The kinds named by a list of names or a comma-separated string, in
+    the order of AlignKind; ValueError naming the known kinds otherwise."""
+    known = ", ".join(kind.value for kind in AlignKind)
+    if isinstance(value, str):
+        names = [name.strip() for name in value.split(",") if name.strip()]
+    elif isinstance(value, (list, tuple)):
+        names = list(value)
+    else:
+        raise ValueError(f"{key} must be a list of kinds ({known}), not {type(value).__name__}")
+    chosen = set()
+    for name in names:
+        if isinstance(name, AlignKind):
+            chosen.add(name)
+            continue
+        if not isinstance(name, str) or name not in {kind.value for kind in AlignKind}:
+            raise ValueError(f"{key}: unknown kind {name!r}; the kinds are {known}")
+        chosen.add(AlignKind(name))
+    return tuple(kind for kind in AlignKind if kind in chosen)
 
 
 class FenceStyle(str, Enum):
@@ -112,6 +147,9 @@ class Mode:
     fence_style: FenceStyle = FenceStyle.SKIP
     fence_min_lines: int = 2
     line_length: int = DEFAULT_LINE_LENGTH
+    # The anchor kinds aligned; None: the style's own (keys, rows and comments
+    # in pep8, all in sections).
+    align: Optional[Tuple[AlignKind, ...]] = None
 
     @classmethod
     def from_settings(cls, settings: Mapping[str, Any]) -> "Mode":
@@ -135,12 +173,16 @@ class Setting:
 
     @property
     def choices(self) -> Optional[Tuple[str, ...]]:
+        if self.kind is AlignKind:  # a list of them, not one
+            return None
         if isinstance(self.kind, type) and issubclass(self.kind, Enum):
             return tuple(member.value for member in self.kind)
         return None
 
     def convert(self, value: Any) -> Any:
         """The value as the program uses it; ValueError when it does not fit."""
+        if self.kind is AlignKind:
+            return align_kinds(value, self.key)
         choices = self.choices
         if choices is not None:
             if not isinstance(value, str) or value not in choices:
@@ -164,11 +206,20 @@ SETTINGS: Tuple[Setting, ...] = (
         "style",
         "style",
         Style,
-        "'pep8' (default) aligns runs of assignments, annotations, dict keys, "
-        "table rows and trailing comments at their anchors and leaves the rest "
-        "as written; 'grid' gives every token of an aligned line a column of its "
-        "own and spaces the line anew",
+        "'pep8' (default) aligns at their anchors the dict keys, table rows and trailing "
+        "comments that read as a table (three lines or more, brackets aligned whole, "
+        "only gaps that hold a space, no one-column steps, no call statements, small "
+        "gaps) and leaves the rest, and blocks already aligned by hand, as written; "
+        "'sections' aligns every run of two lines or more of one kind; 'grid' gives "
+        "every token of an aligned line a column of its own and spaces the line anew",
         Style.PEP8,
+    ),
+    Setting(
+        "align",
+        "align",
+        AlignKind,
+        "the kinds of anchor to align, comma-separated: assign, annotation, key, "
+        "row, comment, parameter (default: key, row, comment in pep8, all in sections)",
     ),
     Setting(
         "fences",

@@ -44,6 +44,10 @@ std::string_view written_code(const AnchoredLine& line);
 std::string_view comment_text(const AnchoredLine& line);
 std::string_view written_comment_gap(const AnchoredLine& line);
 
+// The gap after an assignment operator in cell `j`, as written (a null view
+// when the cell holds no operator).
+std::string_view operator_gap(const AnchoredLine& line, std::size_t j);
+
 // Appends the body of `line` to `out`: with `columns` (the widths of its
 // section's columns, one per anchor), its cells at those columns, otherwise
 // its code as written; then its comment, starting `comment_at` columns

@@ -94,6 +94,15 @@ private:
         lexical::LineAnchors anchors;
         std::size_t anchor_first = 0;
         std::size_t anchor_count = 0;
+        // The statement that holds the line, whether it lies in a function's
+        // body, and whether the innermost bracket open where it begins is a
+        // call's parenthesis.
+        lexical::StatementHead head = lexical::StatementHead::Other;
+        bool in_function = false;
+        bool in_call = false;
+        // The line before it with code on it begins outside the bracket in
+        // which this line begins: it is the bracket's first line.
+        bool opens_entries = false;
     };
 
     // Whether the selection leaves line `number` (or a group without a
@@ -130,6 +139,21 @@ private:
     // written aligned; a padded one is reported to the fences, with the
     // lines that got padding (padded_lines_, as lines of the map).
     bool may_write(std::size_t s, std::size_t e, std::size_t padded);
+    // Whether the run of lines [r, end) of one kind may be aligned at all
+    // under the style's section policy.
+    bool run_allowed(std::size_t r, std::size_t end) const;
+    // Whether the section [s, e), with each line's columns_ from `at`, may
+    // be aligned under the style's section policy.
+    bool section_allowed(std::size_t s, std::size_t e, std::size_t at) const;
+    // Whether the anchors of lines [s, e) already stand at one column each,
+    // and how many of the lines have a gap wider than the anchor's own.
+    bool written_aligned(std::size_t s, std::size_t e, std::size_t& wide) const;
+    // Whether half the lines of [s, e) or more show alignment by hand (and
+    // how many).
+    bool hand_aligned(std::size_t s, std::size_t e, std::size_t& wide) const;
+    // Follows the scopes (function and class bodies) at a line of code at
+    // depth 0 that begins with `word`.
+    void enter_scope(const Member& m, std::string_view word);
     // Whether zorbel's kept protection begins or ends before line k of the block.
     bool kept_boundary(std::size_t k) const;
     layout::AnchoredLine anchored(const Member& m) const;
@@ -157,6 +181,34 @@ private:
     // Grouping::Sections: the statement that holds lines inside brackets,
     // and the block's anchors, cell widths and chosen columns.
     lexical::StatementHead head_ = lexical::StatementHead::Other;
+    // The scopes open at the current line: their indentation, and whether
+    // each is a function's (or a class's) body.
+    struct Scope {
+        std::size_t indent;
+        bool function;
+    };
+    std::vector<Scope> scopes_;
+    bool in_function_ = false;
+    // The last line that left brackets open ends with a call's parenthesis.
+    bool call_open_ = false;
+    // The line before this one is a row of a table that is not complete on
+    // its own (it ends with a comma): `TABLE = [(1, 2),`.
+    bool row_before_ = false;
+    bool line_after_row_ = false;
+    // The open block begins right after such a row, or is closed by a line
+    // inside the same brackets with code on it (`(3, 4)]`).
+    bool block_after_row_ = false;
+    bool block_before_row_ = false;
+    // The open block is closed by an assignment that spans lines
+    // (`name = f(`): a neighbour its assignments cannot line up with.
+    bool block_before_assign_ = false;
+    // The depth at which the last line with code on it began; and, while a
+    // line closes the open block, whether that line leaves the bracket in
+    // which the block's last line begins (it begins outside it, or with its
+    // closing bracket).
+    std::size_t code_depth_ = 0;
+    bool block_closed_by_line_ = false;
+    bool block_ends_bracket_ = false;
     std::vector<std::uint32_t> anchors_;
     struct Cells {
         std::size_t first = 0;       // widths_[first, first + anchor_count + 1)
@@ -167,6 +219,12 @@ private:
         std::size_t code = 0;        // display width of the code as it will be written
     };
     std::vector<Cells> cells_;
+    // Per line of the block: it holds a gap wider than the style would
+    // write (two spaces or more in its code, three or more before its
+    // comment), a sign that its author aligned it.
+    std::vector<char> hand_;
+    // Per line of the block: an assignment with several targets.
+    std::vector<char> chained_;
     std::vector<std::size_t> widths_;
     std::vector<std::size_t> columns_;
 };

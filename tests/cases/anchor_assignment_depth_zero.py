@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x=1
 long_name=22
 total+=1

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 result = call(
     alpha=1,
     be=22,

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 d = {'a' :1, 'bb' :22}
 ee = {'c' :3, 'dd' :44}
 x :int = 1

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x = (1 ,2)
 yy = (11 ,22)
 a = 1 ;b = 2

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x = 1 # one
 yy = 22# two
 zzz = 333     # three

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=pep8 align=assign,key,row,comment
 NAMES = {
     "café": 1,
     "中文": 2,

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 a = self.b
 ccc = self.ddd
 # output

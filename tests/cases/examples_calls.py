@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x = foo(a, b=1)
 yyy = foo(aa, b=22)
 # output

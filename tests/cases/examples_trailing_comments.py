@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x = 1  # first
 yy = 22  # second
 # output

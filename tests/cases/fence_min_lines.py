@@ -1,4 +1,4 @@
-# flags: style=pep8 fences fence-style=skip fence-min-lines=2
+# flags: style=pep8 fences fence-style=skip fence-min-lines=2 align=assign
 x = 1
 long_name = 22
 

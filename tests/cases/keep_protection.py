@@ -1,4 +1,4 @@
-# flags: style=pep8 keep-fences
+# flags: style=sections keep-fences
 host = "localhost"  # zorbel  # fmt: skip
 port_name = "http"    # zorbel  # fmt: skip
 user = "admin"  # zorbel  # fmt: skip

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 a = self . x
 bb = self . yy
 c = len (L)

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 self.x = foo(a)
 self.yyy = foo(bbb)
 value = obj.method(arg).attr

@@ -1,4 +1,4 @@
-# flags: style=pep8 fences fence-style=module fence-min-lines=1
+# flags: style=sections fences fence-style=module fence-min-lines=1
 x = 1
 yyy = 2
 CONFIG = {

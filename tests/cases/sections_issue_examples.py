@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 CONFIG = {
     "DEBUG": None,
     "PERMANENT_SESSION_LIFETIME": timedelta(days=31),

@@ -1,4 +1,4 @@
-# flags: style=pep8 line_length=40
+# flags: style=sections line_length=40
 short = 1
 a_much_longer_name = call(argument_one)
 x = "a string that fills the line up!"

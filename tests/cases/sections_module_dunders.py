@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 """A module whose dunder assignments come before its imports."""
 __all__ = ["help"]
 __author__ = "Someone <someone@example.org>"

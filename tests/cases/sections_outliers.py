@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 zero_data = np.zeros(3)
 self._switch_to_hypothesis_provider = True
 ok = 1

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 G.add_edge(4, 2)
 G.add_edge(11, 22)
 G.add_edge(1, 333)

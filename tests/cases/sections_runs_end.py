@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 a = 1
 bbb = 2
 

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 from abc import ABC
 from collections import abc
 import os

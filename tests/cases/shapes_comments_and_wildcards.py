@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=pep8 align=assign,key,row,comment
 CONFIG = {
     "limit": 100,
     "input_token": "next",
@@ -14,7 +14,7 @@ CONFIG = {
     "input_token": "next",
     "page":        size,
 }
-a   = 1   # first
+a   = 1  # first
 bbb = 22  # other text
 x   = None
 yy  = 2

@@ -1,4 +1,4 @@
-# flags: style=pep8 fences fence-style=skip fence-min-lines=2
+# flags: style=sections fences fence-style=skip fence-min-lines=2
 def __init__(
     self,
     prog,

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x = 1
 yyyyyyyyyy = 2
 zz = 33333333333

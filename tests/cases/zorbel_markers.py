@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 x = 1
 yyy = 2
 long_name = 3  # zorbel: skip
