@@ -13,9 +13,9 @@ from test_formatter_fences import _stdlib_sample, formatter
 
 PROTECTED = (
     "COLORS = {\n"
-    '    "red":       (255, 0,   0),\n'
-    '    "green":     (0,   255, 0),\n'
-    '    "dark_blue": (0,   0,   139),\n'
+    '    "red":       (255, 0, 0),\n'
+    '    "green":     (0, 255, 0),\n'
+    '    "dark_blue": (0, 0, 139),\n'
     "}  # zorbel  # fmt: skip\n"
     "# fmt: off\n"
     "# zorbel: aligned\n"

@@ -39,6 +39,9 @@ TWO_GROUPS = (
     "b = 2\n"
 )
 FENCE_OFF = "#             fmt: off"
+# The same groups where a pair of fence lines may go (none goes right after
+# the imports).
+FENCEABLE_GROUPS = TWO_GROUPS.replace("import os\n", "os = None\n")
 
 
 @pytest.fixture(scope="module")
@@ -120,9 +123,9 @@ def test_exit_code_says_whether_shutdown_came_first(tmp_path, shutdown, code):
         pytest.param("T = {\r\n    'x': 1,\r    'long_name': 22,\n    'y': 3,\r\n}\n", id="mixed-endings"),
         pytest.param(TWO_GROUPS + "y = 1\nlong_y = 2", id="no-final-newline"),
         # Characters beyond U+FFFF count two UTF-16 units in positions.
-        pytest.param("s = '\U0001f600'\nlong_s = '\U0001f600\U0001f600'\n", id="astral"),
+        pytest.param("T = {\n    's': '\U0001f600',\n    'long_s': '\U0001f600\U0001f600',\n    'm': 1,\n}\n", id="astral"),
         # A form feed does not end a line for an editor.
-        pytest.param("\x0c\nx = 1\nlong_name = 2\n\x0cy = 3\nlonger_y = 4\n", id="form-feed"),
+        pytest.param("\x0c\nT = {\n    'x': 1,\n    'long_name': 2,\n    'y': 3,\n}\n\x0cy = 3\n", id="form-feed"),
     ],
 )
 def test_formatting_gives_the_aligned_text_by_editing_changed_lines_only(
@@ -211,9 +214,9 @@ def test_fenced_output_inserts_lines_without_touching_the_rest(tmp_path):
 @pytest.mark.parametrize(
     "text, line",
     [
-        ("x = 1\nlong_name = 22\ndef f(:\n    pass\n", 3),
-        ("x = 1\nlong_name = 22\ny = (\n", 3),
-        ("x = 1\nlong_name = 22\nprint 'old\n", 3),
+        ("T = {\n    'x': 1,\n    'long_name': 22,\n    'y': 3,\n}\ndef f(:\n    pass\n", 6),
+        ("T = {\n    'x': 1,\n    'long_name': 22,\n    'y': 3,\n}\ny = (\n", 6),
+        ("T = {\n    'x': 1,\n    'long_name': 22,\n    'y': 3,\n}\nprint 'old\n", 6),
     ],
 )
 def test_a_document_that_does_not_parse_gets_a_message_and_no_edits(
@@ -249,9 +252,9 @@ def test_a_bad_pyproject_is_a_message_and_no_edits(tmp_path):
 
 
 def test_failures_never_reach_the_protocol_as_errors(client, tmp_path):
-    uri = client.open(tmp_path / "bad.py", "x = 1\nyyy = 2\n)\n")
+    uri = client.open(tmp_path / "bad.py", "T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n)\n")
     assert client.format(uri) == []
-    assert client.format_range(uri, (0, 0), (1, 0)) == []
+    assert client.format_range(uri, (0, 0), (4, 0)) == []
     assert len(client.messages()) == 2
     # The server still works afterwards.
     uri = client.open(tmp_path / "m.py", TWO_GROUPS)
@@ -290,7 +293,7 @@ def _range_request(uri, start_line, end_line):
     ],
 )
 def test_every_request_with_bad_parameters_is_answered(client, tmp_path, method, params, code):
-    uri = client.open(tmp_path / "open.py", "x = 1\nyyy = 2\n")
+    uri = client.open(tmp_path / "open.py", "T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n")
     if params is not None and params["textDocument"].get("uri") == "OPEN":
         params = {**params, "textDocument": {"uri": uri}}
     response = client.request(method, params)
@@ -299,7 +302,7 @@ def test_every_request_with_bad_parameters_is_answered(client, tmp_path, method,
     else:
         assert response["error"]["code"] == code, response
     # The server still answers what follows.
-    assert apply_edits("x = 1\nyyy = 2\n", client.format(uri)) == "x   = 1\nyyy = 2\n"
+    assert apply_edits("T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n", client.format(uri)) == "T = {\n    'x':   1,\n    'yyy': 2,\n    'zz':  3,\n}\n"
 
 
 @pytest.mark.parametrize("kind", ["missing", "regular", "fifo", "device"])
@@ -313,22 +316,22 @@ def test_a_document_never_opened_is_refused_and_not_read(client, tmp_path, kind,
 
     path = {"device": "/dev/zero"}.get(kind, str(tmp_path / "never_opened.py"))
     if kind == "regular":
-        (tmp_path / "never_opened.py").write_text("x = 1\nyyy = 2\n")
+        (tmp_path / "never_opened.py").write_text("T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n")
     elif kind == "fifo":
         os.mkfifo(path)
     uri = file_uri(path)
     response = client.request(method, _range_request(uri, 0, 1))
     assert response["error"]["code"] == INVALID_PARAMS
     assert "not open" in response["error"]["message"]
-    opened = client.open(tmp_path / "open.py", "x = 1\nyyy = 2\n")
-    assert apply_edits("x = 1\nyyy = 2\n", client.format(opened)) == "x   = 1\nyyy = 2\n"
+    opened = client.open(tmp_path / "open.py", "T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n")
+    assert apply_edits("T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n", client.format(opened)) == "T = {\n    'x':   1,\n    'yyy': 2,\n    'zz':  3,\n}\n"
 
 
 def test_every_request_after_shutdown_is_refused(tmp_path):
     client = LspClient(tmp_path)
     try:
         client.initialize(tmp_path)
-        uri = client.open(tmp_path / "t.py", "x = 1\nyyy = 2\n")
+        uri = client.open(tmp_path / "t.py", "T = {\n    'x': 1,\n    'yyy': 2,\n    'zz': 3,\n}\n")
         assert client.call("shutdown") is None
         for method, params in [
             ("textDocument/formatting", {"textDocument": {"uri": uri}, "options": OPTIONS}),
@@ -444,8 +447,8 @@ def test_a_notebook_cell_takes_the_settings_of_the_notebooks_project(tmp_path):
     try:
         client.initialize(tmp_path)
         client.notify("textDocument/didOpen", {"textDocument": {
-            "uri": uri, "languageId": "python", "version": 1, "text": TWO_GROUPS}})
-        assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+            "uri": uri, "languageId": "python", "version": 1, "text": FENCEABLE_GROUPS}})
+        assert FENCE_OFF in apply_edits(FENCEABLE_GROUPS, client.format(uri))
         assert client.messages() == []
     finally:
         client.kill()
@@ -485,14 +488,14 @@ def test_the_settings_change_when_the_editor_says_so(tmp_path):
     client = LspClient(tmp_path)
     try:
         client.initialize(tmp_path, {"zorbel": {"fences": True}})
-        uri = client.open(tmp_path / "m.py", TWO_GROUPS)
-        assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+        uri = client.open(tmp_path / "m.py", FENCEABLE_GROUPS)
+        assert FENCE_OFF in apply_edits(FENCEABLE_GROUPS, client.format(uri))
         # Another tool's settings leave zorbel's alone.
         client.notify("workspace/didChangeConfiguration", {"settings": {"pylsp": {}}})
-        assert FENCE_OFF in apply_edits(TWO_GROUPS, client.format(uri))
+        assert FENCE_OFF in apply_edits(FENCEABLE_GROUPS, client.format(uri))
         client.notify("workspace/didChangeConfiguration",
                       {"settings": {"zorbel": {"fences": False}}})
-        assert apply_edits(TWO_GROUPS, client.format(uri)) == zorbel.align(TWO_GROUPS)
+        assert apply_edits(FENCEABLE_GROUPS, client.format(uri)) == zorbel.align(FENCEABLE_GROUPS)
     finally:
         client.kill()
 
@@ -570,9 +573,9 @@ def test_range_formatting_in_the_middle_of_a_group_leaves_other_groups_alone(cli
 
 @needs_line_ranges
 def test_range_formatting_of_a_document_that_does_not_parse(client, tmp_path):
-    text = "x = 1\nlong_name = 22\ndef f(:\n"
+    text = "T = {\n    'x': 1,\n    'long_name': 22,\n    'y': 3,\n}\ndef f(:\n"
     uri = client.open(tmp_path / "m.py", text)
-    assert not client.format_range(uri, (0, 0), (1, 3))
+    assert not client.format_range(uri, (0, 0), (4, 1))
     assert any("cannot parse" in message for message in client.messages())
 
 
