@@ -90,6 +90,12 @@ struct SectionPolicy {
     bool keep_aligned = false;
     // Assignments and annotations in a function body (steps, not a table).
     bool body_assignments = true;
+    // A section in which fewer lines than this get padding is left as
+    // written: one padded line among its neighbours reads as a slip.
+    std::size_t min_padded_lines = 0;
+    // Keys of a dict built in a function body (a namespace, a context, a
+    // request's fields): values computed as the code runs, not a table.
+    bool body_keys = true;
     // Rows of a call statement (`f(a, b)`), and rows and keys inside a
     // call's parentheses.
     bool call_rows = true;
@@ -126,6 +132,8 @@ inline SectionPolicy tables_policy() {
     p.whole_runs = true;
     p.keep_aligned = true;
     p.body_assignments = false;
+    p.body_keys = false;
+    p.min_padded_lines = 2;
     p.call_rows = false;
     p.repeated_values = false;
     p.digit_rows = false;

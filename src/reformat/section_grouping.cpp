@@ -282,7 +282,7 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
             padded_lines_.push_back(static_cast<std::uint32_t>(group_[k].number - 1));
         }
     }
-    if (!section_allowed(s, e, at) || !may_write(s, e, padded)) {
+    if (padded < policy.min_padded_lines || !section_allowed(s, e, at) || !may_write(s, e, padded)) {
         columns_.resize(at);
         return;
     }
@@ -385,6 +385,7 @@ bool LineGrouper::run_allowed(std::size_t r, std::size_t end) const {
         (kind == AnchorKind::Assign || kind == AnchorKind::Annotation)) {
         return false;
     }
+    if (!p.body_keys && head.in_function && kind == AnchorKind::Key && !parameter) return false;
     if (!p.call_rows && kind == AnchorKind::Row && statement && !head.body.empty() &&
         head.body[0] != '@') {
         return false;

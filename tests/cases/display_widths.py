@@ -3,6 +3,7 @@ NAMES = {
     "café": 1,
     "中文": 2,
     "x": 3,
+    "y": 4,
 }
 accent = "é"  # combining
 base = "é"  # combining
@@ -12,6 +13,7 @@ NAMES = {
     "café": 1,
     "中文": 2,
     "x":    3,
+    "y":    4,
 }
 accent = "é"         # combining
 base   = "é"         # combining

@@ -1,4 +1,4 @@
-# flags: style=pep8
+# flags: style=sections
 def f():
     # zorbel: off
     p = 1
