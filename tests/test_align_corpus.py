@@ -104,4 +104,5 @@ def test_aligning_keeps_the_syntax_tree_under_the_owning_interpreter(
     differing = [line for line in lines if line.startswith("DIFFERS")]
     assert not differing, "\n".join(differing[:10])
     checked = int(lines[-1].split()[1])
-    assert checked > 100
+    # The default style aligns tables only: far fewer files change.
+    assert checked > (25 if style == "pep8" else 100)
