@@ -135,12 +135,15 @@ TABLES = '''\
 """Lookup tables."""
 
 WIDTH = 80  # columns
-HEIGHT_OF_PAGE = 24  # lines
+HEIGHT = 24  # lines
+DPI = 96  # dots per inch
 
 
 def area():
     """The page's area."""
-    return WIDTH * HEIGHT_OF_PAGE
+    width = WIDTH
+    height = HEIGHT
+    return width * height
 
 
 COLOURS = {

@@ -31,6 +31,13 @@ GITHUB = [
 ]
 
 
+@pytest.fixture(autouse=True)
+def every_section(tmp_path):
+    """The blocks of these files are the sections style's (assignments and
+    sections of two lines align there)."""
+    (tmp_path / "pyproject.toml").write_text('[tool.zorbel]\nstyle = "sections"\n')
+
+
 @pytest.fixture
 def project(tmp_path):
     (tmp_path / "m.py").write_text(TWO_SECTIONS)
@@ -88,15 +95,15 @@ def test_a_notebook_is_annotated_by_cell_without_file_lines(tmp_path):
     result = run_zorbel("--check", "--output-format", "github", "n.ipynb", cwd=tmp_path)
     assert result.returncode == 1, result.stderr
     assert result.stdout.decode().splitlines() == [
-        "::warning file=n.ipynb,title=zorbel::cell 2, line 2 would be aligned by zorbel"]
+        "::warning file=n.ipynb,title=zorbel::cell 2, lines 3-5 would be aligned by zorbel"]
 
 
 def test_names_and_messages_are_escaped_for_workflow_commands(tmp_path):
     (tmp_path / "a,b:100%.py").write_text(SOURCE)
     result = run_zorbel("--check", "--output-format", "github", ".", cwd=tmp_path)
     assert result.stdout.decode().splitlines() == [
-        "::warning file=a%2Cb%3A100%25.py,line=1,endLine=1,title=zorbel::"
-        "Line 1 would be aligned by zorbel"]
+        "::warning file=a%2Cb%3A100%25.py,line=2,endLine=4,title=zorbel::"
+        "Lines 2-4 would be aligned by zorbel"]
 
 
 @pytest.mark.parametrize("flags", [[], ["--diff"], ["--check", "--diff"]])

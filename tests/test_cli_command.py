@@ -753,12 +753,14 @@ def test_a_notebooks_diff_marks_a_last_line_without_ending_once(
 ):
     import json
 
-    cells = [_code_cell(SOURCE.rstrip("\n")) for _ in range(3)]
+    # The last line is the widest: it stays as it is.
+    source = "x = 1\nyy = 3\nlong_name = 22\n"
+    cells = [_code_cell(source.rstrip("\n")) for _ in range(3)]
     if last_cell_ends_its_line:
-        cells[-1] = _code_cell(SOURCE)
+        cells[-1] = _code_cell(source)
     book = {"cells": cells, "metadata": {}, "nbformat": 4, "nbformat_minor": 5}
     (tmp_path / "n.ipynb").write_text(json.dumps(book, indent=1) + "\n")
-    result = run_zorbel("--diff", "n.ipynb", cwd=tmp_path)
+    result = run_sections("--diff", "n.ipynb", cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.decode().splitlines()
     assert sum(line.startswith("--- n.ipynb:cell") for line in lines) == 3

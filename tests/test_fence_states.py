@@ -129,5 +129,6 @@ COMMENT_COLUMN = (
 
 @pytest.mark.xfail(strict=True, reason="a comment column of zorbel's reads as the file's own")
 def test_a_comment_column_of_a_protected_region_after_the_protection_goes():
-    protected = zorbel.align(COMMENT_COLUMN, fences=True)
-    assert zorbel.align(protected, fences=False) == zorbel.align(COMMENT_COLUMN, fences=False)
+    protected = zorbel.align(COMMENT_COLUMN, fences=True, style="sections")
+    assert zorbel.align(protected, fences=False, style="sections") == zorbel.align(
+        COMMENT_COLUMN, fences=False, style="sections")
