@@ -21,6 +21,7 @@ LABELS = {
     "café": "coffee",
     "中文": "Chinese",
     "x": "unknown",
+    "no": "none",
 }
 
 # Aligned by hand: kept as its author wrote it.

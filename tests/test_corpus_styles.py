@@ -41,4 +41,5 @@ def test_tree_unchanged_and_second_run_changes_nothing(corpus, style, fences):
         if again != result:
             faults.append(("second run", path) + first_difference(result, again))
     assert not faults, f"{len(faults)} faults, first: {faults[:5]}"
-    assert changed > len(corpus) // 4  # the corpus really is aligned
+    # The corpus really is aligned (the default aligns tables only).
+    assert changed > len(corpus) // (20 if style == "pep8" else 4)

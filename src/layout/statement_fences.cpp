@@ -107,6 +107,16 @@ bool StatementFences::kept_boundary_before(std::size_t k) const {
     return at != regions.end() && (at->end == k || at->first == k);
 }
 
+bool StatementFences::protected_before(std::size_t first, std::size_t last) const {
+    for (std::size_t k = first; k <= last; ++k) {
+        if (map_.has(map_.logical_last[k], lexical::kOwnMark)) return true;
+    }
+    for (const lexical::OwnRegion& r : map_.own_regions) {
+        if (r.first <= last && first < r.end) return true;
+    }
+    return false;
+}
+
 bool StatementFences::may_pad_comments(std::size_t first, std::size_t last) const {
     if (style_.fence_blocks || !style_.keep_own_fences) return true;
     for (std::size_t k = first; k <= last; ++k) {

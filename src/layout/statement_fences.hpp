@@ -56,6 +56,12 @@ public:
     // reaches across them.
     bool kept_boundary_before(std::size_t k) const;
 
+    // Whether zorbel protected any of lines [first, last] of the map before
+    // (its skip mark on the line, or its own fence pair around it): a
+    // section found aligned there is zorbel's and stays protected; one found
+    // aligned elsewhere is the author's, and zorbel does not claim it.
+    bool protected_before(std::size_t first, std::size_t last) const;
+
     // Whether the trailing comments of lines [first, last] of the map may be
     // padded: not, without fences requested, where a line keeps zorbel's own
     // skip mark, since the formatters set the gap before a comment to two

@@ -150,6 +150,8 @@ private:
     bool written_aligned(std::size_t s, std::size_t e, std::size_t& wide) const;
     // Whether half the lines of [s, e) or more show alignment by hand (and
     // how many).
+    // Whether zorbel protected lines [s, e) of the group before.
+    bool protected_before(std::size_t s, std::size_t e) const;
     bool hand_aligned(std::size_t s, std::size_t e, std::size_t& wide) const;
     // Follows the scopes (function and class bodies) at a line of code at
     // depth 0 that begins with `word`.

@@ -176,6 +176,11 @@ bool LineGrouper::written_aligned(std::size_t s, std::size_t e, std::size_t& wid
     return true;
 }
 
+bool LineGrouper::protected_before(std::size_t s, std::size_t e) const {
+    // The map counts its lines from 0.
+    return fences_ != nullptr && fences_->protected_before(group_[s].number - 1, group_[e - 1].number - 1);
+}
+
 bool LineGrouper::hand_aligned(std::size_t s, std::size_t e, std::size_t& wide) const {
     wide = 0;
     for (std::size_t k = s; k < e; ++k) wide += hand_[k] != 0 ? 1 : 0;
@@ -221,8 +226,10 @@ void LineGrouper::align_section(std::size_t s, std::size_t e) {
     if (policy.keep_aligned) {
         std::size_t wide = 0;
         if (written_aligned(s, e, wide) || hand_aligned(s, e, wide)) {
-            // Left as written; protected like an aligned section, on the
-            // lines whose gaps are wider than a formatter writes them.
+            // Left as written. Protected again only where zorbel protected
+            // it before: an author's padding is not claimed (taking zorbel's
+            // protection off later takes zorbel's padding with it).
+            if (!protected_before(s, e)) return;
             padded_lines_.clear();
             for (std::size_t k = s; k < e; ++k) {
                 const layout::AnchoredLine line = anchored(group_[k]);
@@ -314,6 +321,7 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
         bool untouched = true;
         for (std::size_t k = s; k < e; ++k) untouched = untouched && cells_[k].columns == layout::kWritten;
         if (kept_column || (untouched && hand_aligned(s, e, wide))) {
+            if (!protected_before(s, e)) return;
             padded_lines_.clear();
             for (std::size_t k = s; k < e; ++k) {
                 if (layout::written_comment_gap(anchored(group_[k])).size() > layout::kCommentGap) {

@@ -8,8 +8,6 @@ MAP = {
     "ccc":    3,
 }
 # output
-# fmt: off
-# zorbel: aligned
 NUL = 0                     # the null character
 BLOCKSIZE = 512             # length of processing blocks
 RECORDSIZE = BLOCKSIZE * 20 # length of records
@@ -18,4 +16,3 @@ MAP = {
     "bb":     2,
     "ccc":    3,
 }
-# fmt: on
