@@ -420,7 +420,8 @@ def test_a_replaced_file_keeps_its_extended_attributes_and_acl(folder, writer, a
     target = make(folder / "t.py", writer, 0o640)
     set_attributes(target, values)
     before = target.stat()
-    code, out = run(["t.py"], folder, writer if as_user else None)
+    # (The session's cache belongs to root: the user's run would note it.)
+    code, out = run(["--no-cache", "t.py"], folder, writer if as_user else None)
     assert code == 0, out
     assert "note:" not in out
     assert target.read_text() == ALIGNED
