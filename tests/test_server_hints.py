@@ -168,14 +168,17 @@ def test_hints_at_utf16_positions_give_the_aligned_text(start, tmp_path):
     ],
 )
 def test_hints_stand_where_the_protocol_counts_lines(start, tmp_path, text):
+    # Sections of two assignments line up in the sections style.
+    (tmp_path / "pyproject.toml").write_text('[tool.zorbel]\nstyle = "sections"\n')
+    expected = zorbel.align(text, style="sections")
     client = start()
     uri = client.open(tmp_path / "m.py", text)
     hints = client.inlay_hints(uri, (0, 0), (9, 0))
     assert [hint["position"] for hint in hints] == [{"line": 2, "character": len("abc ")}]
-    assert apply_edits(text, as_edits(hints)) == zorbel.align(text) != text
+    assert apply_edits(text, as_edits(hints)) == expected != text
     # Formatting, of the whole text or of the lines of the hint, counts
     # lines the same way.
-    assert apply_edits(text, client.format(uri)) == zorbel.align(text)
+    assert apply_edits(text, client.format(uri)) == expected
     assert apply_edits(text, client.format_range(uri, (2, 0), (3, 0))) == apply_edits(
         text, as_edits(hints))
 

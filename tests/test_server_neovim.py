@@ -20,9 +20,13 @@ HAS_LINE_RANGES = "line_ranges" in inspect.signature(zorbel.align).parameters
 
 SOURCE = (
     "import os\n"
-    "x = 1\n"
-    "long_name = 22\n"
-    "mid = 3\n"
+    "\n"
+    "VERSION = 1\n"
+    "T = {\n"
+    "    'x': 1,\n"
+    "    'long_name': 22,\n"
+    "    'mid': 3,\n"
+    "}\n"
     "print(x)\n"
     "alpha = 1\n"
     "b = 2\n"
@@ -173,11 +177,11 @@ def test_neovim_formats_the_document(nvim, tmp_path, fences):
     "which this build of zorbel does not have yet",
 )
 def test_neovim_formats_a_range_in_the_middle_of_a_group(nvim, tmp_path):
-    # Part of row 3, "long_name = 22": the whole group x / long_name / mid
+    # Part of row 6, "'long_name': 22": the whole table x / long_name / mid
     # aligns, and alpha / b below stay as they are.
-    written = run_neovim(nvim, tmp_path, SOURCE, selection=(3, 2, 3, 6))
-    assert written == zorbel.align(SOURCE, line_ranges=[(3, 3)])
-    assert written.splitlines()[5:] == ["alpha = 1", "b = 2"]
+    written = run_neovim(nvim, tmp_path, SOURCE, selection=(6, 2, 6, 6))
+    assert written == zorbel.align(SOURCE, line_ranges=[(6, 6)]) != SOURCE
+    assert written.splitlines()[9:] == ["alpha = 1", "b = 2"]
 
 
 def test_neovim_shows_the_alignment_as_inlay_hints(nvim, tmp_path):
