@@ -26,7 +26,7 @@ from pathlib import Path
 import pytest
 
 from zorbel.aligning import align_source
-from zorbel.mode import Mode
+from zorbel.mode import AlignKind, Mode
 from cli_helpers import BIN, run_zorbel
 from safe_corpus import ast_dump
 from test_formatter_fences import formatter
@@ -182,16 +182,17 @@ def _align(source: str) -> str:
 
 
 def test_only_the_padded_lines_get_a_mark():
-    out = _align('''
+    with_assignments = Mode(fences=True, align=(AlignKind.ASSIGN,))
+    out = align_source(textwrap.dedent('''
         host = "localhost"
         port = 80
         timeout = 30
-    ''')
+    ''').lstrip("\n"), with_assignments)
     lines = out.splitlines()
     assert lines[0].endswith(MARK) and lines[1].endswith(MARK)
     assert lines[2] == "timeout = 30"
     # Marks come off and go back on the same lines.
-    assert align_source(out, FENCES) == out
+    assert align_source(out, with_assignments) == out
 
 
 def test_a_statement_whose_last_padded_line_ends_a_bracket_gets_one_mark():

@@ -382,7 +382,7 @@ def real_file():
 @pytest.mark.parametrize("source", [lambda: GENERATED, real_file], ids=["generated", "real file"])
 def test_every_seeded_fault_makes_the_check_fail(source, fault):
     original = source()
-    aligned = zorbel.align(original, fences=True, fence_min_lines=1)
+    aligned = zorbel.align(original, fences=True, fence_min_lines=1, style="sections")
     assert aligned != original  # the trial starts from a result the check must accept
     assert _zorbel.verify_tokens(original, aligned, target_version=RUNNING)[0] == "same"
     faulty = fault(aligned)

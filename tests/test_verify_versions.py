@@ -323,12 +323,12 @@ def test_the_lines_through_a_cookie_are_held_back(text, head):
 
 def test_aligning_leaves_the_lines_through_a_cookie_and_shifts_line_ranges():
     from zorbel import aligning
-    from zorbel.mode import Mode
+    from zorbel.mode import Mode, Style
 
     head = "# fmt: off\n# zorbel: aligned\n# coding: latin-1\n"
     body = "a = 1\nbbb = 2\n# fmt: on\nc = 1\ndddd = 2\n"
     for fences in (False, True, None):
-        assert aligning.align_source(head + body, Mode(fences=fences)).startswith(head)
-    aligned = aligning.align_source(head + body, Mode(fences=False), line_ranges=[(7, 7)])
+        assert aligning.align_source(head + body, Mode(fences=fences, style=Style.SECTIONS)).startswith(head)
+    aligned = aligning.align_source(head + body, Mode(fences=False, style=Style.SECTIONS), line_ranges=[(7, 7)])
     assert aligned == head + "a = 1\nbbb = 2\n# fmt: on\nc    = 1\ndddd = 2\n"
     assert aligning.align_source(head + body, Mode(), line_ranges=[(1, 3)]) == head + body
