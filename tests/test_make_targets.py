@@ -20,7 +20,7 @@ def planned_installs(target: str, tmp_path: Path) -> list:
     venv = tmp_path / "venv"
     (venv / "bin").mkdir(parents=True)
     (venv / "bin" / "python").touch()
-    plan = subprocess.run(["make", "-n", target, f"VENV={venv}"], cwd=ROOT,
+    plan = subprocess.run(["make", "--no-print-directory", "-n", target, f"VENV={venv}"], cwd=ROOT,
                           capture_output=True, text=True, check=True).stdout
     installs = []
     for line in plan.splitlines():
@@ -46,6 +46,8 @@ def test_the_test_targets_install_the_test_extra_and_the_release_build(tmp_path,
 
 
 def test_the_demo_still_runs_the_sample(tmp_path):
-    plan = subprocess.run(["make", "-n", "demo", f"VENV={tmp_path}"], cwd=ROOT,
+    # (Under another make, as in `make test`, make names the folders it enters.)
+    plan = subprocess.run(["make", "--no-print-directory", "-n", "demo", f"VENV={tmp_path}"],
+                          cwd=ROOT,
                           capture_output=True, text=True, check=True).stdout
     assert plan.splitlines()[-1] == f"{tmp_path}/bin/zorbel --diff examples/sample.py"
