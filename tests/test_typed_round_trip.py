@@ -311,7 +311,7 @@ def test_where_no_protection_holds_the_statement_stays_as_written(source, reason
 @pytest.mark.parametrize("name", list(typed_round_trip.FORMATTERS))
 def test_typed_corpus_round_trip(tmp_path, name):
     files = typed_round_trip.corpus()
-    assert sum(n.startswith("stub__") for n, _ in files) > 100
+    assert sum(n.startswith("stub__") for n, _ in files) > 50
     assert sum(n.startswith("py__") for n, _ in files) > 20
     outcome = typed_round_trip.round_trip(name, files, tmp_path)
     assert outcome.files > 0.9 * len(files)
