@@ -72,4 +72,5 @@ def test_blocks_on_the_standard_library_hold_what_they_claim():
             assert block.rows == list(range(block.rows[0], block.rows[0] + len(block.rows)))
             if block.aligned_by_hand:
                 assert len(set(block.columns)) == 1 and max(block.spaces) >= 2
-    assert checked > 100
+    # (The other interpreter targets read every tenth file of the library.)
+    assert checked > 20
