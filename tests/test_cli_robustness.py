@@ -342,7 +342,7 @@ def test_an_interrupted_run_stops_cleanly_and_names_what_it_wrote(tmp_path, sig,
     assert len(written) < len(names)
     # The command waits 5 s for its workers; on a loaded machine one may
     # still be removing its temporary file when the command ends.
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 30
     while temporaries(tmp_path) and time.monotonic() < deadline:
         time.sleep(0.1)
     assert temporaries(tmp_path) == []
