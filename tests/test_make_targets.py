@@ -2,6 +2,7 @@
 is run): the demo takes the package alone, the tests take the test tools."""
 from __future__ import annotations
 
+import os
 import shlex
 import shutil
 import subprocess
@@ -12,6 +13,9 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 
 pytestmark = pytest.mark.skipif(shutil.which("make") is None, reason="make is not installed")
+# make itself runs without the sanitizer runtime that a sanitized test run
+# preloads into every process.
+MAKE_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
 
 
 def planned_installs(target: str, tmp_path: Path) -> list:
@@ -20,7 +24,8 @@ def planned_installs(target: str, tmp_path: Path) -> list:
     venv = tmp_path / "venv"
     (venv / "bin").mkdir(parents=True)
     (venv / "bin" / "python").touch()
-    plan = subprocess.run(["make", "--no-print-directory", "-n", target, f"VENV={venv}"], cwd=ROOT,
+    plan = subprocess.run(["make", "--no-print-directory", "-n", target, f"VENV={venv}"],
+                          cwd=ROOT, env=MAKE_ENV,
                           capture_output=True, text=True, check=True).stdout
     installs = []
     for line in plan.splitlines():
@@ -48,6 +53,6 @@ def test_the_test_targets_install_the_test_extra_and_the_release_build(tmp_path,
 def test_the_demo_still_runs_the_sample(tmp_path):
     # (Under another make, as in `make test`, make names the folders it enters.)
     plan = subprocess.run(["make", "--no-print-directory", "-n", "demo", f"VENV={tmp_path}"],
-                          cwd=ROOT,
+                          cwd=ROOT, env=MAKE_ENV,
                           capture_output=True, text=True, check=True).stdout
     assert plan.splitlines()[-1] == f"{tmp_path}/bin/zorbel --diff examples/sample.py"
