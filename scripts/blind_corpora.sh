@@ -44,14 +44,14 @@ BLACK=(
 )
 
 fetch() {  # NAME==VERSION: the sdist's path, downloaded when missing and checked
-    local spec="$1" name="${1%%==*}" version="${1##*==}" found want got
+    local requirement="$1" name="${1%%==*}" version="${1##*==}" found want got
     mkdir -p "$sdists"
     found="$(find_sdist "$name" "$version")"
     if [ -z "$found" ]; then
-        "$python" -m pip download --quiet --no-deps --no-binary "$name" -d "$sdists" "$spec" >&2
+        "$python" -m pip download --quiet --no-deps --no-binary "$name" -d "$sdists" "$requirement" >&2
         found="$(find_sdist "$name" "$version")"
     fi
-    [ -n "$found" ] || { echo "blind_corpora: no sdist for $spec" >&2; exit 1; }
+    [ -n "$found" ] || { echo "blind_corpora: no sdist for $requirement" >&2; exit 1; }
     want="$(awk -v f="$(basename "$found")" '$2 == f {print $1}' "$SUMS")"
     got="$(sha256sum "$found" | cut -d' ' -f1)"
     if [ "$want" != "$got" ]; then
@@ -94,9 +94,9 @@ sdist_corpus() {  # NAME SPEC...: build/corpora/NAME from the sdists of SPEC...
     shift
     rm -rf "${root:?}/$name"
     mkdir -p "$root/$name"
-    for spec in "$@"; do
+    for requirement in "$@"; do
         local sdist
-        sdist="$(fetch "$spec")"
+        sdist="$(fetch "$requirement")"
         unpack_py "$sdist" "$root/$name"
     done
 }
