@@ -4,6 +4,9 @@ Each worker notes in shared memory which file it holds.  When a worker dies
 from outside (the out-of-memory killer, `kill -9`), the pool breaks: the
 files the dead worker held are reported as failures and their temporary
 files removed, and every other unfinished file is aligned by a new pool.
+A broken pool also loses the results that live workers had finished but not
+yet handed over; each worker notes in shared memory the files it changed, so
+that such a file, found aligned by the new pool, is still reported as changed.
 
 Workers ignore SIGINT: Ctrl-C reaches the main process, which stops the pool
 by sending SIGTERM to each worker.  A worker that is writing a file when
@@ -27,6 +30,8 @@ if TYPE_CHECKING:  # the pool's modules are imported when a pool starts
 # In each worker: its slot in the shared table, which holds (pid, file index).
 _slots: Any = None
 _slot = -1
+# In each worker: one byte per file, set when this run changed the file.
+_changed: Any = None
 _busy = False
 
 
@@ -40,8 +45,10 @@ def _on_sigterm(signum: int, frame: Any) -> None:
     os._exit(128 + signum)
 
 
-def _init_worker(slots: Any, counter: Any, known: Optional[FrozenSet[bytes]]) -> None:
-    global _slots, _slot
+def _init_worker(slots: Any, counter: Any, changed: Any,
+                 known: Optional[FrozenSet[bytes]]) -> None:
+    global _slots, _slot, _changed
+    _changed = changed
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     signal.signal(signal.SIGTERM, _on_sigterm)
     _slots = slots
@@ -76,7 +83,10 @@ def _align_chunk(chunk: List[Tuple[int, str]], options: Options) -> List[Outcome
         if _slot >= 0:
             _slots[2 * _slot + 1] = index
         try:
-            outcomes.append(processing.process_file(path, options))
+            outcome = processing.process_file(path, options)
+            if outcome.status == "changed":
+                _changed[index] = 1
+            outcomes.append(outcome)
         finally:
             if _slot >= 0:
                 _slots[2 * _slot + 1] = -1
@@ -112,6 +122,7 @@ class Runner:
         self.finished: Dict[int, Outcome] = {}
         self._lock = threading.Lock()
         self._executor: Optional["ProcessPoolExecutor"] = None
+        self._changed: Any = None
 
     def __iter__(self) -> Iterator[Outcome]:
         if self.workers > 1:
@@ -137,11 +148,13 @@ class Runner:
         slots = multiprocessing.RawArray("q", [-1] * (2 * self.workers))
         counter = multiprocessing.Value("i", 0)
         self._slots = slots
+        if self._changed is None:
+            self._changed = multiprocessing.RawArray("b", len(self.files))
         workers = min(self.workers, len(pending))
         self._executor = ProcessPoolExecutor(
             max_workers=workers,
             initializer=_init_worker,
-            initargs=(slots, counter, self.known),
+            initargs=(slots, counter, self._changed, self.known),
         )
         size = max(1, min(64, len(pending) // (workers * 8)))
         futures = {}
@@ -159,8 +172,16 @@ class Runner:
             if not future.cancelled() and future.exception() is None:
                 with self._lock:
                     for index, outcome in zip(indices, future.result()):
-                        self.finished[index] = outcome
+                        self.finished[index] = self._as_run(index, outcome)
         return done
+
+    def _as_run(self, index: int, outcome: Outcome) -> Outcome:
+        """A file that an earlier pool changed, and that a new pool found
+        aligned, was changed by this run."""
+        if outcome.status == "unchanged" and self._changed is not None and self._changed[index]:
+            outcome.status = "changed"
+            outcome.cached = False
+        return outcome
 
     def _in_pool(self) -> Iterator[Outcome]:
         from concurrent.futures.process import BrokenProcessPool
@@ -200,7 +221,7 @@ class Runner:
                     ))
                 continue
             for done, outcome in zip(indices, chunk):
-                self.finished[done] = outcome
+                self.finished[done] = self._as_run(done, outcome)
         self._close()
 
     def _close(self) -> None:
