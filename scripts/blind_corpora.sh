@@ -30,6 +30,9 @@ PACKAGES=(
     docutils==0.20.1
     pyparsing==2.4.7
     six==1.16.0
+    Pygments==2.7.4
+    bottle==0.12.25
+    pycparser==2.21
 )
 
 # Black-formatted (or formatted by a Black-compatible formatter).
@@ -37,10 +40,12 @@ BLACK=(
     attrs==23.2.0
     httpx==0.27.0
     rich==13.7.1
-    black==24.2.0
     starlette==0.37.2
     trio==0.25.0
     flask==3.0.2
+    Django==5.0.1
+    fastapi==0.109.0
+    pydantic==2.5.3
 )
 
 fetch() {  # NAME==VERSION: the sdist's path, downloaded when missing and checked

@@ -81,6 +81,35 @@ def test_the_default_is_keys_rows_and_comments():
     assert changed_lines(KIND_SOURCE, everything) == expected_changes(*KIND_LINES)
 
 
+BODY_DICT = """\
+{header}
+    x = 1
+    return {{
+        "type": "http.request",
+        "body": chunk,
+        "more_body": not consumed,
+    }}
+"""
+
+
+@pytest.mark.parametrize("header, aligned", [
+    ("def f(self):", False),
+    ("async def f(self):", False),
+    ("async  def f(self):", False),
+    ("async\tdef f(self):", False),
+    ("class C:\n  async def f(self):", False),
+    ("if True:", True),
+    ("with lock:", True),
+])
+def test_dicts_built_in_a_function_body_stay_as_written(header, aligned):
+    source = BODY_DICT.format(header=header)
+    if header.startswith("class"):
+        source = source.replace("\n    ", "\n      ")
+    result = zorbel.align(source)
+    assert ('"type":      "http.request"' in result) is aligned, result
+    assert zorbel.align(source, align=["key"], style="sections") != source
+
+
 @pytest.mark.parametrize("bad", [["assign", "equals"], "assign,equals", [1], 3])
 def test_unknown_kinds_are_refused_naming_the_known_ones(bad):
     with pytest.raises(ValueError) as exc:

@@ -52,13 +52,17 @@ void LineGrouper::enter_scope(const Member& m, std::string_view word) {
     const std::size_t indent = m.indent.size();
     while (!scopes_.empty() && scopes_.back().indent >= indent) scopes_.pop_back();
     in_function_ = !scopes_.empty() && scopes_.back().function;
-    const bool def = word == "def" || (word == "async" && m.body.substr(5, 4) == "def ");
+    if (word == "async") {
+        // `async def`: the next word, after any spaces or tabs.
+        const std::size_t at = m.body.find_first_not_of(" \t\f", word.size());
+        if (at != std::string_view::npos && at > word.size()) {
+            const std::size_t end = m.body.find_first_of(" \t\f(", at);
+            word = m.body.substr(at, end == std::string_view::npos ? end : end - at);
+        }
+    }
+    const bool def = word == "def";
     if (def || word == "class") scopes_.push_back(Scope{indent, def});
 }
-
-namespace {
-
-}  // namespace
 
 void LineGrouper::add_to_block(Member& m) {
     const bool code = !m.body.empty() && m.body[0] != '#';
