@@ -27,6 +27,8 @@ void LineGrouper::add(std::string_view line, std::string_view ending) {
     ++line_number_;
     line_after_row_ = row_before_;
     row_before_ = false;
+    line_after_comment_ = comment_before_;
+    comment_before_ = false;
     // A line that touches a string literal or a line continuation, holds a
     // byte that Python reads as layout (a carriage return inside it, a form
     // feed in its indentation), or lies in a `# fmt: off` region, is copied

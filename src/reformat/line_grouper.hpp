@@ -197,6 +197,15 @@ private:
     // its own (it ends with a comma): `TABLE = [(1, 2),`.
     bool row_before_ = false;
     bool line_after_row_ = false;
+    // The line before this one holds code and a trailing comment but is not
+    // complete on its own (`(r'[0-9]+'  # digits`): its comment stands in the
+    // same run of comments as the lines below it, which the block cannot
+    // hold. The open block begins right after such a line, or is closed by
+    // one.
+    bool comment_before_ = false;
+    bool line_after_comment_ = false;
+    bool block_after_comment_ = false;
+    bool block_before_comment_ = false;
     // The open block begins right after such a row, or is closed by a line
     // inside the same brackets with code on it (`(3, 4)]`).
     bool block_after_row_ = false;

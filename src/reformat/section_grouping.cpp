@@ -117,13 +117,19 @@ void LineGrouper::add_to_block(Member& m) {
     if (m.anchors.code_end == 0 || !m.anchors.complete || lone) {
         // A comment line, a line that is not complete on its own, or one
         // with no anchor at all ends every run and stays as it is.
+        comment_before_ = m.anchors.code_end > 0 && m.anchors.has_comment;
+        block_before_comment_ = comment_before_;
         close_group();
         block_before_row_ = false;
         block_before_assign_ = false;
+        block_before_comment_ = false;
         out_.line(m.text, {}, m.ending);
         return;
     }
-    if (group_.empty()) block_after_row_ = line_after_row_;
+    if (group_.empty()) {
+        block_after_row_ = line_after_row_;
+        block_after_comment_ = line_after_comment_;
+    }
     group_.push_back(m);
 }
 
@@ -498,7 +504,11 @@ void LineGrouper::close_sections() {
                 s = end;
             }
         }
-        if (!(split_up && style_.sections.whole_runs)) align_comments(s, end);
+        // A neighbour's comment that the block cannot hold: the run would be
+        // half aligned.
+        const bool cut = style_.sections.whole_runs &&
+                         ((r == 0 && block_after_comment_) || (end == n && block_before_comment_));
+        if (!(split_up && style_.sections.whole_runs) && !cut) align_comments(s, end);
         r = end;
     }
 

@@ -26,6 +26,16 @@ Exponent = r"[eE][-+]?[0-9]"
 Other = 1
 Pointfloat = group(r"[0-9]",
                    r"[0-9]")
+FLOAT = [
+    (r"[0-9]+"  # integral part
+     r"\.[0-9]+"  # fractional part
+     r"[eE][+-]?[0-9]+",  # exponent
+     Number.Float),
+]
+size = 1  # bytes
+long_count = 2  # items
+call(size,  # opens a call
+     long_count)
 # output
 TIMEOUT = 1
 RETRIES = 2
@@ -54,3 +64,13 @@ Exponent = r"[eE][-+]?[0-9]"
 Other = 1
 Pointfloat = group(r"[0-9]",
                    r"[0-9]")
+FLOAT = [
+    (r"[0-9]+"  # integral part
+     r"\.[0-9]+"  # fractional part
+     r"[eE][+-]?[0-9]+",  # exponent
+     Number.Float),
+]
+size = 1  # bytes
+long_count = 2  # items
+call(size,  # opens a call
+     long_count)
