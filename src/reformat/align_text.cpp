@@ -60,7 +60,7 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style,
     const std::size_t n = map.lines.size();
     // Only protection that this run does not write again is taken off: a
     // run in the same state re-aligns what it protected as before.
-    const bool writes_black_pairs = style.fence_blocks && !style.fence_marker.empty();
+    const bool writes_black_pairs = style.fence_blocks && !style.fence_marker.empty() && !style.skip_marks;
     const bool writes_module_pairs = style.fence_blocks && style.fence_marker.empty();
     const bool writes_marks = style.fence_blocks && style.skip_marks;
     std::vector<std::uint8_t> own(n, 0);
