@@ -88,7 +88,7 @@ public:
     }
 
     // Whether zorbel padded the gap before the trailing comment of line `k`
-    // of the map under protection that this run takes off.
+    // of the map, under its own protection.
     bool comment_padded_before(std::size_t k) const {
         return comment_padded_ != nullptr && k < comment_padded_->size() && (*comment_padded_)[k] != 0;
     }

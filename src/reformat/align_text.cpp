@@ -44,25 +44,29 @@ LineSelection renumbered(const LineSelection& selection,
 }
 
 // When zorbel's own protection is taken off or replaced by another
-// spelling, the padding it
-// wrote in the lines it held is taken out before they are read: a line that
-// the new run leaves unaligned then reads as it did before zorbel aligned
-// it, and one that it aligns again is aligned from the same text as on a
-// first run. zorbel's padding is told from a file's own spacing by what it
-// does: an anchor gap wider than its PEP 8 width in a tight column of such
-// gaps on neighbouring protected lines of the same indentation.
+// spelling, the padding it wrote in the lines it held is taken out before
+// they are read: a line that the new run leaves unaligned then reads as it
+// did before zorbel aligned it, and one that it aligns again is aligned
+// from the same text as on a first run. zorbel's padding is told from a
+// file's own spacing by what it does: an anchor gap wider than its PEP 8
+// width in a tight column of such gaps on neighbouring protected lines of
+// the same indentation, a column that no unprotected padded line shares.
 // Lines are read as the grouper reads them (lines that touch a string or a
-// continuation stay as they are).
+// continuation, or close a bracket opened before them, stay as they are).
+//
 // A run with skip marks writes a pair (spelled as Black) only where no mark
 // holds a block, so it keeps the pairs it finds; the lines they hold are
 // unpadded into `before` only (empty views elsewhere), for a block that
 // this run protects neither way and writes back as it was.
+//
 // The gap before a trailing comment stays in the text: a column of
 // comments that a person lined up cannot be told from one that zorbel did
 // (the same tight column), and a run that aligns no comments there keeps
-// it. A comment gap that zorbel padded by the same signs is flagged in
-// `comment_padded` (one-line statements only): a line that the new run
-// leaves out of the comments it aligns gets the gap back to two spaces.
+// it. A comment gap that zorbel padded by the same signs, on a one-line
+// statement that any of its protection holds (kept or not), is flagged in
+// `comment_padded` instead: a line that the new run leaves out of the
+// comments it aligns around it (its comment would pass the line length)
+// gets the gap back to two spaces.
 void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<std::string>& storage,
                      std::vector<std::string_view>& before, std::vector<std::uint8_t>& comment_padded) {
     const std::size_t n = map.lines.size();
@@ -71,24 +75,28 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<
     const bool writes_black_pairs = style.fence_blocks && !style.fence_marker.empty();
     const bool writes_module_pairs = style.fence_blocks && style.fence_marker.empty();
     const bool writes_marks = style.fence_blocks && style.skip_marks;
-    // Lines inside a pair of fences, lines of a statement with a mark, and
-    // lines inside a pair that this run keeps.
+    // Lines inside a pair of fences, lines of a statement with a mark
+    // (protection taken off), lines inside a pair that a run with skip
+    // marks keeps, and lines of protection written again as it is.
     constexpr std::uint8_t kInPair = 1;
     constexpr std::uint8_t kMarked = 2;
     constexpr std::uint8_t kKeptPair = 4;
+    constexpr std::uint8_t kWrittenAgain = 8;
     std::vector<std::uint8_t> own(n, 0);
     bool any = false;
     for (const lexical::OwnRegion& r : map.own_regions) {
         const bool black = r.off.find(kFenceMarker) != std::string_view::npos;
         const bool kept = black ? writes_black_pairs : writes_module_pairs;
-        if (kept && !(black && writes_marks)) continue;
-        for (std::size_t k = r.first; k < r.end && k < n; ++k) own[k] |= kept ? kKeptPair : kInPair;
+        const std::uint8_t as = !kept ? kInPair : black && writes_marks ? kKeptPair : kWrittenAgain;
+        for (std::size_t k = r.first; k < r.end && k < n; ++k) own[k] |= as;
         any = any || r.first < r.end;
     }
     for (std::size_t k = 0; k < n; ++k) {
-        if (writes_marks || !map.has(k, lexical::kOwnMark)) continue;
+        if (!map.has(k, lexical::kOwnMark)) continue;
         // A mark protects its whole statement.
-        for (std::size_t j = map.first[k]; j <= map.last[k] && j < n; ++j) own[j] |= kMarked;
+        for (std::size_t j = map.first[k]; j <= map.last[k] && j < n; ++j) {
+            own[j] |= writes_marks ? kWrittenAgain : kMarked;
+        }
         any = true;
     }
     if (!any) return;
@@ -180,18 +188,21 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<
     for (std::size_t k = 0; k < n; ++k) {
         if (!own[k]) continue;
         std::vector<layout::AnchorGap> padded;
+        const bool taken_off = (own[k] & (kInPair | kMarked)) != 0;
+        const bool narrowed = taken_off || (own[k] & kKeptPair) != 0;
         for (const layout::AnchorGap& gap : gaps[k]) {
+            if (gap.width != layout::kCommentGap && !narrowed) continue;
             if (!held(k, gap) || gap.end - gap.start <= gap.width || !padded_by_zorbel(k, gap)) continue;
             if (gap.width != layout::kCommentGap) {
                 padded.push_back(gap);
-            } else if (own[k] != kKeptPair) {
+            } else {
                 comment_padded.resize(n);
                 comment_padded[k] = 1;
             }
         }
         if (padded.empty()) continue;
         storage.push_back(layout::narrowed_line(map.lines[k], padded));
-        if (own[k] == kKeptPair) {
+        if (!taken_off) {
             before.resize(n);
             before[k] = storage.back();
         } else {

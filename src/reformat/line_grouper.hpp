@@ -160,7 +160,7 @@ private:
     bool kept_boundary(std::size_t k) const;
     // Line k of the block, left out of the comments aligned around it: the
     // gap before its comment goes back to two spaces where zorbel padded it
-    // under protection that this run takes off.
+    // under its own protection.
     void leave_out_comment(std::size_t k);
     layout::AnchoredLine anchored(const Member& m) const;
 
