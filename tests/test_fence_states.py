@@ -150,8 +150,23 @@ HAND_COMMENTS_IN_A_TABLE = (
     "]\n"
 )
 
+# Rows whose cells hold characters of several bytes: zorbel's columns are
+# display columns, and so are the columns its padding is found by.
+WIDE_CHARACTER_ROWS = (
+    "def test_unencodablereplacement(self):\n"
+    "    for enc, input, repl in (\n"
+    '            ("ascii", "[\u00a4]", "\u00bd"),\n'
+    '            ("iso-8859-1", "[\u20ac]", "\u0153"),\n'
+    '            ("iso-8859-15", "[\u00a4]", "\u00bd"),\n'
+    '            ("utf-8", "[\\udc80]", "\\udcff"),\n'
+    '            ("utf-16", "[\\udc80]", "\\udcff"),\n'
+    "    ):\n"
+    "        pass\n"
+)
+
 SWITCHED = [
     pytest.param(MARKED_RUN, "pep8", id="marked-run"),
+    pytest.param(WIDE_CHARACTER_ROWS, "pep8", id="wide-character-rows"),
     pytest.param(COMMENT_COLUMN, "sections", id="comment-column"),
     pytest.param(AFTER_A_STRING, "sections", id="after-a-string"),
     pytest.param(HAND_COMMENTS_CLOSING_A_BRACKET, "sections", id="hand-comments-closing-a-bracket"),

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "layout/anchor_cells.hpp"
+#include "layout/display_width.hpp"
 #include "layout/line_sink.hpp"
 #include "layout/statement_fences.hpp"
 #include "layout/trim.hpp"
@@ -129,6 +130,14 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<
     const auto indent = [&](std::size_t k) {
         return map.lines[k].substr(0, lexical::skip_spaces_and_tabs(map.lines[k], 0));
     };
+    // The column where each gap ends, in the style's widths (the grouper's
+    // columns: a character of several bytes may stand before it).
+    std::vector<std::vector<std::size_t>> ends(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        for (const layout::AnchorGap& g : gaps[k]) {
+            ends[k].push_back(layout::text_width(style.widths, map.lines[k].substr(0, g.end)));
+        }
+    }
     // Whether zorbel's protection holds `gap` of line k. A comment gap
     // counts only on a statement of one line: the protection of a statement
     // of several lines (a whole table) holds lines whose comments may stand
@@ -136,17 +145,19 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<
     const auto held = [&](std::size_t k, const layout::AnchorGap& gap) {
         return own[k] != 0 && (gap.width != layout::kCommentGap || map.first[k] == map.last[k]);
     };
-    // The anchor gap of line j that ends where `gap` of line k does, if any,
-    // in `other`; whether it joins the column of `gap` (only at the same
-    // indentation), or shows that someone else lined that column up.
+    // The anchor gap of line j that ends in the column where `gap` of line
+    // k does (`end`), if any, in `other`; whether it joins the column of
+    // `gap` (only at the same indentation), or shows that someone else
+    // lined that column up.
     enum class Neighbour { Apart, Joins, Foreign };
-    const auto lined_up = [&](std::size_t k, std::size_t j, const layout::AnchorGap& gap,
+    const auto lined_up = [&](std::size_t k, std::size_t j, const layout::AnchorGap& gap, std::size_t end,
                               const layout::AnchorGap*& other) {
         other = nullptr;
         if (j >= n) return Neighbour::Apart;
         const bool same_block = indent(j) == indent(k);
-        for (const layout::AnchorGap& g : gaps[j]) {
-            if (g.end != gap.end || g.width != gap.width) continue;
+        for (std::size_t i = 0; i < gaps[j].size(); ++i) {
+            const layout::AnchorGap& g = gaps[j][i];
+            if (ends[j][i] != end || g.width != gap.width) continue;
             other = &g;
             if (held(j, g)) return same_block ? Neighbour::Joins : Neighbour::Apart;
             // An unprotected gap padded wider than its PEP 8 width, even
@@ -167,18 +178,20 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<
     // the widest cell's) and that no unprotected padded line shares. A
     // column that a person lined up wider, or one that goes on past what
     // zorbel protected, keeps its spacing.
-    const auto padded_by_zorbel = [&](std::size_t k, const layout::AnchorGap& gap) {
+    const auto padded_by_zorbel = [&](std::size_t k, std::size_t i) {
+        const layout::AnchorGap& gap = gaps[k][i];
+        const std::size_t end = ends[k][i];
         std::size_t count = 1;
         bool tight = false;
         const layout::AnchorGap* other = nullptr;
         Neighbour next = Neighbour::Apart;
-        for (std::size_t j = k + 1; (next = lined_up(k, j, gap, other)) == Neighbour::Joins; ++j) {
+        for (std::size_t j = k + 1; (next = lined_up(k, j, gap, end, other)) == Neighbour::Joins; ++j) {
             tight = tight || other->end - other->start == other->width;
             ++count;
         }
         if (next == Neighbour::Foreign) return false;
         for (std::size_t j = k; j > 0;) {
-            next = lined_up(k, --j, gap, other);
+            next = lined_up(k, --j, gap, end, other);
             if (next != Neighbour::Joins) break;
             tight = tight || other->end - other->start == other->width;
             ++count;
@@ -190,9 +203,10 @@ void unpad_own_lines(lexical::StatementMap& map, const Style& style, std::deque<
         std::vector<layout::AnchorGap> padded;
         const bool taken_off = (own[k] & (kInPair | kMarked)) != 0;
         const bool narrowed = taken_off || (own[k] & kKeptPair) != 0;
-        for (const layout::AnchorGap& gap : gaps[k]) {
+        for (std::size_t i = 0; i < gaps[k].size(); ++i) {
+            const layout::AnchorGap& gap = gaps[k][i];
             if (gap.width != layout::kCommentGap && !narrowed) continue;
-            if (!held(k, gap) || gap.end - gap.start <= gap.width || !padded_by_zorbel(k, gap)) continue;
+            if (!held(k, gap) || gap.end - gap.start <= gap.width || !padded_by_zorbel(k, i)) continue;
             if (gap.width != layout::kCommentGap) {
                 padded.push_back(gap);
             } else {
