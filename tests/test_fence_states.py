@@ -103,9 +103,10 @@ COMMENT_COLUMN = (
 )
 
 # A block after a string of several lines and a blank line (cgitb.html):
-# skip marks cannot protect it (ruff drops a blank line above a marked
-# first statement) and no pair goes there either, so skip marks leave it as
-# written; a pair that Black's spelling put there goes with its padding.
+# skip marks leave it as written (the string's unindented last line reads as
+# a header above a blank line, where a marked first statement loses that
+# blank line to ruff, and no pair goes there either); a pair that Black's
+# spelling put there goes, and so does its padding.
 AFTER_A_STRING = (
     "def html(einfo, context=5):\n"
     "    head = f'''\n"
