@@ -88,35 +88,11 @@ MARKED_RUN = (
     "    encode(infp, outfp)\n"
 )
 
-# Protection states: fences on in each spelling (at least one or two
-# padded lines to protect a block), and off.
-ON = [dict(fences=True, fence_style=style, fence_min_lines=lines)
-      for style in ("skip", "module", "black") for lines in (1, 2)]
-LAST = [dict(fences=True, fence_style=style, fence_min_lines=1)
-        for style in ("skip", "module", "black")] + [dict(fences=False)]
-
-
-@pytest.mark.parametrize("last", LAST, ids=repr)
-@pytest.mark.parametrize("first", ON, ids=repr)
-def test_a_switch_of_protection_ends_where_the_last_state_alone_would(first, last):
-    assert zorbel.align(zorbel.align(MARKED_RUN, **first), **last) == zorbel.align(
-        MARKED_RUN, **last)
-
-
-def test_a_switch_of_protection_over_the_standard_library():
-    sample = _stdlib_sample()[::4]
-    for source, text in sample:
-        alone = [zorbel.align(text, **last) for last in LAST]
-        for first in ON:
-            protected = zorbel.align(text, **first)
-            for last, expected in zip(LAST, alone):
-                assert zorbel.align(protected, **last) == expected, (source, first, last)
-
-
-# A comment column that zorbel wrote in a protected region cannot be told
-# from one a person lined up: when the protection goes and the last line no
-# longer joins its block (its comment would pass the line length), it keeps
-# the column.
+# A comment column that zorbel writes in a protected block: a state that
+# aligns more of the block (the annotation, with fence_min_lines 1 or
+# without fences) widens the column, and the last line no longer joins it
+# (its comment would pass the line length): it stands with two spaces
+# before its comment, as on a first run, not at the old column.
 COMMENT_COLUMN = (
     "def __init__(self, line):\n"
     '    self.type = ""  # what type (deb, deb-src)\n'
@@ -126,9 +102,133 @@ COMMENT_COLUMN = (
     "    self.comps: List[str] = []  # list of available componetns (may empty)\n"
 )
 
+# A block after a string of several lines and a blank line (cgitb.html):
+# skip marks leave it as written (the string's unindented last line reads as
+# a header above a blank line, where a marked first statement loses that
+# blank line to ruff, and no pair goes there either); a pair that Black's
+# spelling put there goes, and so does its padding.
+AFTER_A_STRING = (
+    "def html(einfo, context=5):\n"
+    "    head = f'''\n"
+    "<p>A problem occurred in a Python script.</p>'''\n"
+    "\n"
+    "    indent = '<tt>' + small('&nbsp;' * 5) + '&nbsp;</tt>'\n"
+    "    frames = []\n"
+    "    records = inspect.getinnerframes(etb, context)\n"
+    "    for frame, file, lnum, func, lines, index in records:\n"
+    "        pass\n"
+)
 
-@pytest.mark.xfail(strict=True, reason="a comment column of zorbel's reads as the file's own")
-def test_a_comment_column_of_a_protected_region_after_the_protection_goes():
-    protected = zorbel.align(COMMENT_COLUMN, fences=True, style="sections")
-    assert zorbel.align(protected, fences=False, style="sections") == zorbel.align(
-        COMMENT_COLUMN, fences=False, style="sections")
+# Comments that their author lined up, next to blocks that zorbel protects:
+# the column is theirs where it goes on into a line that closes a bracket,
+# into lines of another indentation, or through a whole table.
+HAND_COMMENTS_CLOSING_A_BRACKET = (
+    "def test_init(self):\n"
+    "    expected = [\n"
+    "        'default',                        # PyConfig.dev_mode=1\n"
+    "        'ignore:::env1',                  # PYTHONWARNINGS env var\n"
+    "        'ignore:::PyConfig_BeforeRead',   # PyConfig.warnoptions\n"
+    "        'ignore:::PyConfig_AfterRead']    # PyWideStringList_Append()\n"
+    "    config = {'a': 1, 'bb': 2}\n"
+)
+HAND_COMMENTS_ACROSS_INDENTATION = (
+    "def no_pop_tops():      # 0\n"
+    "    x = 1               # 1\n"
+    "    for a in range(2):  # 2\n"
+    "        if a:           # 3\n"
+    "            x = 1       # 4\n"
+    "        else:           # 5\n"
+    "            x = 1       # 6\n"
+)
+HAND_COMMENTS_IN_A_TABLE = (
+    "benchmarks = [\n"
+    "    # test common prefix\n"
+    "    ('Python|Perl', 'Perl'),    # Alternation\n"
+    "    ('(Python|Perl)', 'Perl'),  # Grouped alternation\n"
+    "\n"
+    "    ('Python|Perl|Tcl', 'Perl'),        # Alternation\n"
+    "    ('(Python|Perl|Tcl)', 'Perl'),      # Grouped alternation\n"
+    "]\n"
+)
+
+# Rows whose cells hold characters of several bytes: zorbel's columns are
+# display columns, and so are the columns its padding is found by.
+WIDE_CHARACTER_ROWS = (
+    "def test_unencodablereplacement(self):\n"
+    "    for enc, input, repl in (\n"
+    '            ("ascii", "[\u00a4]", "\u00bd"),\n'
+    '            ("iso-8859-1", "[\u20ac]", "\u0153"),\n'
+    '            ("iso-8859-15", "[\u00a4]", "\u00bd"),\n'
+    '            ("utf-8", "[\\udc80]", "\\udcff"),\n'
+    '            ("utf-16", "[\\udc80]", "\\udcff"),\n'
+    "    ):\n"
+    "        pass\n"
+)
+
+SWITCHED = [
+    pytest.param(MARKED_RUN, "pep8", id="marked-run"),
+    pytest.param(WIDE_CHARACTER_ROWS, "pep8", id="wide-character-rows"),
+    pytest.param(COMMENT_COLUMN, "sections", id="comment-column"),
+    pytest.param(AFTER_A_STRING, "sections", id="after-a-string"),
+    pytest.param(HAND_COMMENTS_CLOSING_A_BRACKET, "sections", id="hand-comments-closing-a-bracket"),
+    pytest.param(HAND_COMMENTS_ACROSS_INDENTATION, "sections", id="hand-comments-across-indentation"),
+    pytest.param(HAND_COMMENTS_IN_A_TABLE, "sections", id="hand-comments-in-a-table"),
+]
+
+# Protection states: fences on in each spelling (at least one or two
+# padded lines to protect a block), and off.
+ON = [dict(fences=True, fence_style=style, fence_min_lines=lines)
+      for style in ("skip", "module", "black") for lines in (1, 2)]
+LAST = [dict(fences=True, fence_style=style, fence_min_lines=1)
+        for style in ("skip", "module", "black")] + [dict(fences=False)]
+
+
+@pytest.mark.parametrize("text, style", SWITCHED)
+def test_a_switch_of_protection_ends_where_the_last_state_alone_would(text, style):
+    for first in ON:
+        protected = zorbel.align(text, style=style, **first)
+        for last in LAST:
+            assert zorbel.align(protected, style=style, **last) == zorbel.align(
+                text, style=style, **last), (first, last)
+
+
+@pytest.mark.parametrize(
+    "text, first, padded, last, alone",
+    [
+        pytest.param(COMMENT_COLUMN, dict(fences=True, fence_style="module", fence_min_lines=2),
+                     "self.comps: List[str] = []           # list", dict(fences=False),
+                     "self.comps: List[str] = []  # list", id="comment-column"),
+        pytest.param(AFTER_A_STRING, dict(fences=True, fence_style="black", fence_min_lines=1),
+                     "indent  = ", dict(fences=True, fence_style="skip", fence_min_lines=1),
+                     "indent = ", id="after-a-string"),
+    ],
+)
+def test_the_switched_cases_hold_padding_the_last_state_would_not_write(text, first, padded, last, alone):
+    assert padded in zorbel.align(text, style="sections", **first)
+    assert alone in zorbel.align(text, style="sections", **last)
+
+
+@pytest.mark.parametrize("style", ["pep8", "sections"])
+def test_a_switch_of_protection_over_the_standard_library(style):
+    sample = _stdlib_sample()[::4]
+    for source, text in sample:
+        alone = [zorbel.align(text, style=style, **last) for last in LAST]
+        for first in ON:
+            protected = zorbel.align(text, style=style, **first)
+            for last, expected in zip(LAST, alone):
+                assert zorbel.align(protected, style=style, **last) == expected, (source, first, last)
+
+
+# The grid style's fence lines carry no mark of zorbel's that it reads back
+# (it keeps the fences a file has, and refuses to take them off), so a
+# switch ends where the last state alone would only within one spelling;
+# skip marks fall back to the module's fence lines there.
+GRID_SPELLINGS = [("module", "module"), ("skip", "module"), ("module", "skip"), ("black", "black")]
+
+
+def test_a_switch_within_one_spelling_of_the_grid_style_over_the_standard_library():
+    for source, text in _stdlib_sample()[::8]:
+        for first, last in GRID_SPELLINGS:
+            protected = zorbel.align(text, style="grid", fences=True, fence_style=first)
+            assert zorbel.align(protected, style="grid", fences=True, fence_style=last) == zorbel.align(
+                text, style="grid", fences=True, fence_style=last), (source, first, last)

@@ -147,6 +147,11 @@ void StatementFences::protect(std::size_t first, std::size_t last) {
     }
 }
 
+std::string_view StatementFences::as_before(std::size_t k) const {
+    if (before_ == nullptr || k >= before_->size() || (*before_)[k].data() == nullptr) return map_.lines[k];
+    return (*before_)[k];
+}
+
 std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_view>& lines) {
     std::vector<std::uint32_t> marks;
     // With line ranges, every mark stays: blocks outside the ranges that a
@@ -179,7 +184,7 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
                        rtrim_view(map_.lines[k]).size() <= style_.line_length;
         }
         if (too_long) {
-            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+            for (std::size_t k = first; k <= last; ++k) lines[k] = as_before(k);
             continue;
         }
         ends.clear();
@@ -226,7 +231,7 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
         // imports and a definition whose header carries a skip mark (or a
         // fence line above it): such a definition is written as it was.
         if (opens_after_blank_line(map_.first[first]) || definition_after_imports(map_.first[first])) {
-            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+            for (std::size_t k = first; k <= last; ++k) lines[k] = as_before(k);
             continue;
         }
         // A pair never closes between a compound statement's header and its
@@ -237,7 +242,7 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
         } else if (fenceable(first, last) && !map_.has(map_.first[last], lexical::kOpensBlock)) {
             ranges_.emplace_back(map_.first[first], map_.last[last]);
         } else {
-            for (std::size_t k = first; k <= last; ++k) lines[k] = map_.lines[k];
+            for (std::size_t k = first; k <= last; ++k) lines[k] = as_before(k);
         }
     }
     std::sort(marks.begin(), marks.end());

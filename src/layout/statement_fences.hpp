@@ -75,6 +75,24 @@ public:
     void protect(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& padded);
     void protect(std::size_t first, std::size_t last);
 
+    // What the text held before zorbel padded it, where zorbel's protection
+    // is taken off or may be: under skip marks, lines of the map as they
+    // stood (an empty view for a line that stands so in the map), for the
+    // blocks that are written back as they were; and per line of the map
+    // (none when empty) whether zorbel padded the gap before its trailing
+    // comment. Both must outlive this.
+    void unpadded_lines(const std::vector<std::string_view>& before,
+                        const std::vector<std::uint8_t>& comment_padded) {
+        before_ = &before;
+        comment_padded_ = &comment_padded;
+    }
+
+    // Whether zorbel padded the gap before the trailing comment of line `k`
+    // of the map, under its own protection.
+    bool comment_padded_before(std::size_t k) const {
+        return comment_padded_ != nullptr && k < comment_padded_->size() && (*comment_padded_)[k] != 0;
+    }
+
     // `aligned` holds the map's lines as the grouper wrote them, each followed
     // by a line feed; returns them with their own endings and the fence
     // lines, each fence line with the ending of the line next to it. Text
@@ -97,10 +115,14 @@ private:
     // fence pair protects instead (added to ranges_), and in `lines` the
     // blocks that nothing protects written back as they were.
     std::vector<std::uint32_t> place_marks(std::vector<std::string_view>& lines);
+    // Line `k` of the map as it stood before zorbel padded it.
+    std::string_view as_before(std::size_t k) const;
 
     const lexical::StatementMap& map_;
     const Style& style_;
     const LineSelection& selection_;
+    const std::vector<std::string_view>* before_ = nullptr;
+    const std::vector<std::uint8_t>* comment_padded_ = nullptr;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
     // Under skip marks: the padded blocks, as lines of the map, and per line
     // of the map whether it got padding.

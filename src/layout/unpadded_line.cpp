@@ -20,6 +20,8 @@ std::vector<AnchorGap> anchor_gaps(std::string_view line, const lexical::Bracket
     std::vector<std::uint32_t> anchors;
     const lexical::LineAnchors found =
         lexical::find_anchors(tokens.data(), tokens.size(), at_start, head, p == 0, anchors);
+    // A line that closes a bracket opened before it is never aligned.
+    if (!found.complete) return gaps;
     if (found.kind == lexical::AnchorKind::None) anchors.clear();
     const auto add = [&](std::size_t token, std::size_t width) {
         if (token == 0 || token >= tokens.size()) return;

@@ -26,7 +26,8 @@ struct AnchorGap {
 
 // The anchor gaps of `line` (without its line ending), left to right, found
 // as the pep8 style finds them for a line that begins inside `at_start` in
-// a statement led by `head`.
+// a statement led by `head`; none for a line that closes a bracket opened
+// before it, which alignment leaves as written.
 std::vector<AnchorGap> anchor_gaps(std::string_view line, const lexical::BracketContext& at_start,
                                    lexical::StatementHead head);
 

@@ -158,6 +158,10 @@ private:
     void enter_scope(const Member& m, std::string_view word);
     // Whether zorbel's kept protection begins or ends before line k of the block.
     bool kept_boundary(std::size_t k) const;
+    // Line k of the block, left out of the comments aligned around it: the
+    // gap before its comment goes back to two spaces where zorbel padded it
+    // under its own protection.
+    void leave_out_comment(std::size_t k);
     layout::AnchoredLine anchored(const Member& m) const;
 
     layout::LineSink& out_;

@@ -148,6 +148,13 @@ bool LineGrouper::kept_boundary(std::size_t k) const {
     return fences_ != nullptr && fences_->kept_boundary_before(group_[k].number - 1);
 }
 
+void LineGrouper::leave_out_comment(std::size_t k) {
+    // The map counts its lines from 0.
+    if (fences_ != nullptr && fences_->comment_padded_before(group_[k].number - 1)) {
+        cells_[k].comment_at = cells_[k].code + layout::kCommentGap;
+    }
+}
+
 bool LineGrouper::may_write(std::size_t s, std::size_t e, std::size_t padded) {
     bool untouched = selection_ != nullptr && !selection_->every_line();
     for (std::size_t k = s; untouched && k < e; ++k) untouched = kept(group_[k].number);
@@ -365,6 +372,7 @@ void LineGrouper::align_comments(std::size_t s, std::size_t e) {
         const bool pads = column > c.code + layout::kCommentGap;
         if (pads && c.indent + column + c.comment > style_.line_length) {
             if (policy.whole_runs) return;
+            leave_out_comment(k);
             align_comments(s, k);
             align_comments(k + 1, e);
             return;
