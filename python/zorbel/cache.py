@@ -120,9 +120,9 @@ def save(path: str, known: FrozenSet[bytes], new: Iterable[bytes]) -> bool:
     temp_path = None
     try:
         os.makedirs(folder, exist_ok=True)
-        import tempfile  # only when the cache grows: a run over aligned files skips it
+        from zorbel.source_io import make_temporary  # as tempfile.mkstemp, sooner
 
-        fd, temp_path = tempfile.mkstemp(dir=folder, prefix=".aligned-", suffix=".tmp")
+        fd, temp_path = make_temporary(folder, ".aligned-")
         with os.fdopen(fd, "wb") as handle:
             handle.write(b"".join(sorted(entries)))
         os.replace(temp_path, path)

@@ -94,8 +94,25 @@ class _HelpFormatter(argparse.HelpFormatter):
         return [line.replace("\0", " ") for line in super()._split_lines(kept, width)]
 
 
+class _Parser(argparse.ArgumentParser):
+    """argparse's parser, which does not ask the terminal for its width
+    while options are added.
+
+    argparse makes a help formatter for each option it adds, to try the
+    option's metavar, and each formatter asks the terminal for its width
+    (importing shutil for that); the width matters only for help and error
+    messages, which are formatted after `building` is cleared."""
+
+    building = True
+
+    def _get_formatter(self) -> argparse.HelpFormatter:
+        if self.building:
+            return self.formatter_class(prog=self.prog, width=80)  # type: ignore[call-arg]
+        return super()._get_formatter()
+
+
 def build_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(
+    parser = _Parser(
         prog="zorbel",
         formatter_class=_HelpFormatter,
         description=(
@@ -239,6 +256,7 @@ def build_parser() -> argparse.ArgumentParser:
         "the files the token check could not decide",
     )
     parser.add_argument("--version", action=_VersionAction)
+    parser.building = False
     return parser
 
 

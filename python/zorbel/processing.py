@@ -330,13 +330,18 @@ def _process(
         if path == "-":
             outcome.output = new_data
         elif changed and stamp is not None:
-            if _record_digests and _unchanged_by_a_second_run(path, new_data, options, label):
-                outcome.aligned_digest = _digest(new_data)
             try:
                 # Put in place, with the run's other writes, by `commit_writes`.
                 outcome.pending = prepare_write(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
+            try:
+                if _record_digests and _unchanged_by_a_second_run(path, new_data, options,
+                                                                  label):
+                    outcome.aligned_digest = _digest(new_data)
+            except BaseException:  # a stop: no temporary file is left
+                outcome.pending.discard()
+                raise
     return outcome
 
 

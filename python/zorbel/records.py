@@ -17,7 +17,8 @@ if TYPE_CHECKING:
 
 class Record:
     """Fields named by FIELDS, in order: a repr as a dataclass's, equality
-    with an object of the same class, field by field; no hash."""
+    with an object of the same class, field by field; no hash (a class that
+    defines __eq__ alone has none)."""
 
     FIELDS: Tuple[str, ...] = ()
 
@@ -32,8 +33,6 @@ class Record:
         if not isinstance(other, Record) or other.__class__ is not self.__class__:
             return NotImplemented
         return self.values() == other.values()
-
-    __hash__ = None  # type: ignore[assignment]
 
 
 class FrozenRecord(Record):

@@ -281,7 +281,7 @@ def prepare_write(
 _RANDOM_DIGITS = 12
 
 
-def _make_temporary(folder: str, prefix: str) -> Tuple[int, str]:
+def make_temporary(folder: str, prefix: str) -> Tuple[int, str]:
     """A new file in `folder`, made by this process alone, readable and
     writable by its owner only, as tempfile.mkstemp makes one (without
     importing tempfile and its random module): (descriptor, path)."""
@@ -304,7 +304,7 @@ def _temporary_copy(
     new file cannot be made as the old one is."""
     folder = os.path.dirname(path)
     try:
-        fd, temp_path = _make_temporary(folder, temporary_prefix(path, os.getpid()))
+        fd, temp_path = make_temporary(folder, temporary_prefix(path, os.getpid()))
     except PermissionError:
         raise _InPlace("its folder is not writable") from None
     except OSError as exc:

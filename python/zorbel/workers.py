@@ -36,7 +36,7 @@ from zorbel.source_io import temporary_prefix
 TYPE_CHECKING = False
 if TYPE_CHECKING:  # the pool's modules are imported when a pool starts
     from concurrent.futures import Future, ProcessPoolExecutor
-    from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
+    from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Set, Tuple
 
 # In each worker: its slot in the shared table, which holds (pid, file index).
 _slots: Any = None
@@ -121,7 +121,7 @@ def _align_chunk(chunk: List[Tuple[int, str]], options: Options) -> List[Outcome
 def _remove_temporaries(paths: Sequence[str], pids: Sequence[int]) -> None:
     """Remove the temporary files that processes `pids` made to replace
     `paths`: each folder is read once."""
-    prefixes: Dict[str, set] = {}
+    prefixes: Dict[str, Set[str]] = {}
     for path in paths:
         real = os.path.realpath(path)
         prefixes.setdefault(os.path.dirname(real), set()).update(
@@ -329,6 +329,7 @@ class Runner:
         executor, self._executor = self._executor, None
         if executor is not None:
             processes = list(getattr(executor, "_processes", {}).values())
+            results = getattr(executor, "_result_queue", None)  # shutdown forgets it
             executor.shutdown(wait=False, cancel_futures=True)
             for process in processes:
                 try:
@@ -337,6 +338,15 @@ class Runner:
                     pass
             for process in processes:
                 process.join(timeout=5)
+            # A worker stopped while it sent a result leaves half a message
+            # in the pipe, which the pool's reading thread would wait for
+            # forever, and the command with it at exit.  Closing this
+            # process's end of the pipe (the workers' are closed: they are
+            # gone) ends that wait.
+            try:
+                results._writer.close()
+            except (AttributeError, OSError):
+                pass
         for outcome in [*self.finished.values(), *self._held]:
             if outcome.pending is not None:
                 outcome.pending.discard()
