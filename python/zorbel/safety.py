@@ -60,6 +60,9 @@ def _declared_encoding(head: List[bytes]) -> str:
     """The encoding Python reads a file with whose first two lines are
     `head`: from their coding cookie, as the interpreter finds it; the
     reason when the cookie is refused."""
+    joined = b"".join(head)
+    if b"coding" not in joined:  # no cookie: what a byte order mark says, else UTF-8
+        return "utf-8-sig" if joined.startswith(b"\xef\xbb\xbf") else "utf-8"
     import tokenize
 
     lines = iter(head)
