@@ -91,5 +91,5 @@ def test_a_small_run_starts_no_pool_and_a_large_one_does(tmp_path):
     for i in range(12):
         (tmp_path / f"m{i:02d}.py").write_text(SOURCE)
     assert "concurrent.futures" not in loaded(tmp_path, "--check", ".")
-    (tmp_path / "big.py").write_text(SOURCE * 40_000)  # 1.9 MB
+    (tmp_path / "big.py").write_text(SOURCE * 150_000)  # 7 MB
     assert "concurrent.futures" in loaded(tmp_path, "--check", ".")

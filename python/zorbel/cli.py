@@ -87,10 +87,11 @@ class _HelpFormatter(argparse.HelpFormatter):
     keeps its spaces and stays on one line ('#             fmt: off')."""
 
     # A short quoted text, not the stretch between two apostrophes.
-    _QUOTED = re.compile(r"'[^'\s](?:[^']{0,28}[^'\s])?'")
+    # (compiled when help is formatted, not by every run)
+    _QUOTED = r"'[^'\s](?:[^']{0,28}[^'\s])?'"
 
     def _split_lines(self, text: str, width: int) -> List[str]:
-        kept = self._QUOTED.sub(lambda found: found.group().replace(" ", "\0"), text)
+        kept = re.sub(self._QUOTED, lambda found: found.group().replace(" ", "\0"), text)
         return [line.replace("\0", " ") for line in super()._split_lines(kept, width)]
 
 
@@ -246,8 +247,8 @@ def build_parser() -> argparse.ArgumentParser:
         type=_positive_int,
         default=None,
         metavar="N",
-        help="number of worker processes (default: the number of cores, and none for a "
-        "run of a few files or under 1.5 MB, which one process aligns sooner)",
+        help="number of worker processes (default: the number of cores, or none for a "
+        "run of at most 8 files or 6 MB, which the command's own process aligns sooner)",
     )
     parser.add_argument("-q", "--quiet", action="store_true", help="report errors only")
     parser.add_argument(

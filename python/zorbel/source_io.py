@@ -224,13 +224,18 @@ class PendingWrite:
         self.size = len(data)
         self.error: Optional[str] = None  # why the temporary file could not be flushed
         self.done = False  # set once the file is in place
+        # The old file, swapped out under the temporary name: removed by
+        # sync_folders, with the batch's others.
+        self.replaced: Optional[str] = None
 
     @property
     def in_place(self) -> bool:
         return self.temp_path is None
 
     def discard(self) -> None:
-        """Remove the temporary file: the file stays as it was."""
+        """Remove the temporary file: the file stays as it was (or, once in
+        place, the old file it replaced)."""
+        _remove_replaced(self)
         if self.temp_path is not None and not self.done:
             try:
                 os.unlink(self.temp_path)
@@ -347,39 +352,53 @@ def _fsync_path(pending: PendingWrite) -> None:
         pending.error = f"cannot write: {exc.strerror or exc}"
 
 
-# Threads that flush a batch's temporary files: the file system writes
-# them out together (on ext4, one journal commit for all), which takes
-# about as long as one.
-_FLUSH_THREADS = 8
+# Threads that flush a batch's temporary files, or remove the old files:
+# the file system does the work of all together (on ext4, one journal
+# commit flushes them all), which takes about as long as for one.
+_THREADS = 8
+
+
+def _in_threads(work: Callable[[PendingWrite], None], items: Sequence[PendingWrite]) -> None:
+    """`work` on each of `items`, in a few threads when there are several."""
+    if len(items) <= 1:
+        for item in items:
+            work(item)
+        return
+    import threading  # only for a batch of files
+
+    queue = iter(items)
+    lock = threading.Lock()
+
+    def worker() -> None:
+        while True:
+            with lock:
+                item = next(queue, None)
+            if item is None:
+                return
+            work(item)
+
+    threads = [threading.Thread(target=worker, daemon=True)
+               for _ in range(min(_THREADS, len(items)))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
 
 
 def flush(pending: Sequence[PendingWrite]) -> None:
     """Flush the temporary files of `pending` to disk, in parallel; a file
     that cannot be flushed gets its `error`, and `commit` refuses it."""
-    files = [write for write in pending if not write.in_place and not write.done]
-    if len(files) <= 1:
-        for write in files:
-            _fsync_path(write)
-        return
-    import threading  # only for a batch of files
+    _in_threads(_fsync_path, [write for write in pending
+                              if not write.in_place and not write.done])
 
-    queue = iter(files)
-    lock = threading.Lock()
 
-    def work() -> None:
-        while True:
-            with lock:
-                write = next(queue, None)
-            if write is None:
-                return
-            _fsync_path(write)
-
-    threads = [threading.Thread(target=work, daemon=True)
-               for _ in range(min(_FLUSH_THREADS, len(files)))]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
+def _remove_replaced(pending: PendingWrite) -> None:
+    if pending.replaced is not None:
+        try:
+            os.unlink(pending.replaced)
+        except OSError:
+            pass
+        pending.replaced = None
 
 
 def commit(pending: PendingWrite) -> str:
@@ -410,9 +429,12 @@ def commit(pending: PendingWrite) -> str:
 
 
 def sync_folders(pending: Sequence[PendingWrite]) -> None:
-    """Flush the folders of the files put in place, each once, so that
-    their new names are on disk too.  A folder that cannot be flushed (a
-    file system that does not flush folders) is left to the system."""
+    """Remove the old files that the files put in place replaced (in
+    parallel: freeing a file's blocks can wait on the disk), then flush the
+    folders of those files, each once, so that their new names are on disk
+    too.  A folder that cannot be flushed (a file system that does not flush
+    folders) is left to the system."""
+    _in_threads(_remove_replaced, [write for write in pending if write.replaced is not None])
     folders = {os.path.dirname(write.path) for write in pending
                if write.done and not write.in_place}
     for folder in sorted(folders):
@@ -495,10 +517,7 @@ def _swap_in(pending: PendingWrite) -> None:
             return
         if read is None or _is_as_read(temp_path, read):
             pending.done = True
-            try:
-                os.unlink(temp_path)  # the old file
-            except OSError:
-                pass
+            pending.replaced = temp_path  # the old file, removed by sync_folders
             return
         # A newer save was swapped out: put it back.  Should another save
         # have landed on the aligned file meanwhile, that one is newer

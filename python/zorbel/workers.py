@@ -47,9 +47,13 @@ _prepared: List[Any] = []
 
 # A run is aligned in this process when it has at most this many files, or
 # at most this many bytes in all: a pool's start (its modules, a process
-# per core, sending files and results) costs more than it saves there.
+# per core, sending files and results) costs about 60 ms of CPU time, and
+# the --check of 6 MB of the standard library about twice that, so that
+# two cores save no more than the pool costs below it (and nothing on a
+# machine whose cores are busy: there one process aligned the whole 12 MB
+# library in 0.30 s, a pool of two in 0.46 s).
 IN_PROCESS_FILES = 8
-IN_PROCESS_BYTES = 1_500_000
+IN_PROCESS_BYTES = 6_000_000
 
 # Prepared writes are put in place once this many wait, this many bytes, or
 # the oldest has waited this long (seconds), and at the end of the run.
