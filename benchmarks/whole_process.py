@@ -180,10 +180,10 @@ class Figures:
               f"{row['cpu_s'] * 1000:9.1f} ms CPU  (exit {code})", flush=True)
         return row["wall_s"]
 
-    def wall(self, case: str, command: str) -> float:
+    def wall(self, case: str, command: str, figure: str = "wall_s") -> float:
         for row in self.rows:
             if row["tree"] == case and row["command"].startswith(command):
-                return row["wall_s"]
+                return row[figure]
         return float("nan")
 
 
@@ -378,15 +378,20 @@ def main() -> None:
         ("write", "zorbel (cache empty)", "ruff format --no-cache", 1.2),
         ("write", "zorbel --no-cache", "ruff format --no-cache", 1.2),
     ]
+    # Wall-clock medians decide; on a machine shared with other work, the
+    # CPU-time ratio (the process and its children) is the steadier figure.
     print()
-    print("| case | zorbel command | ms | against | ms | zorbel ÷ other | target |")
-    print("|---|---|---:|---|---:|---:|---|")
+    print("| case | zorbel command | ms | against | ms | zorbel ÷ other | target | "
+          "CPU ÷ CPU |")
+    print("|---|---|---:|---|---:|---:|---|---:|")
     for case, mine, other, target in comparisons:
         ratio = wall(case, mine) / wall(case, other)
+        cpu_ratio = wall(case, mine, "cpu_s") / wall(case, other, "cpu_s")
         ratios[f"{case}: {mine} / {other}"] = ratio
+        ratios[f"{case}: {mine} / {other} (CPU)"] = cpu_ratio
         aim = f"<= {target}x: {verdict(ratio, target)}" if target is not None else ""
         print(f"| {case} | `{mine}` | {wall(case, mine) * 1000:.1f} | `{other}` | "
-              f"{wall(case, other) * 1000:.1f} | {ratio:.2f} | {aim} |")
+              f"{wall(case, other) * 1000:.1f} | {ratio:.2f} | {aim} | {cpu_ratio:.2f} |")
     load = os.getloadavg()[0]
     print(f"load average at the start: {load_start:.2f}, at the end: {load:.2f} "
           f"({os.cpu_count()} cores; other work on the machine slows every command)")
