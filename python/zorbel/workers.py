@@ -333,7 +333,7 @@ class Runner:
         executor, self._executor = self._executor, None
         if executor is not None:
             processes = list(getattr(executor, "_processes", {}).values())
-            results = getattr(executor, "_result_queue", None)  # shutdown forgets it
+            results: Any = getattr(executor, "_result_queue", None)  # shutdown forgets it
             executor.shutdown(wait=False, cancel_futures=True)
             for process in processes:
                 try:
