@@ -276,20 +276,22 @@ def test_control_characters_in_names_are_escaped_everywhere(tmp_path, name, show
 def test_a_killed_worker_fails_its_file_and_the_others_are_done(tmp_path, monkeypatch,
                                                                   capsys):
     """The workers are forked from this process, so they inherit the patch:
-    writing `victim.py` kills the worker in the middle of the write."""
+    writing the new bytes of `victim.py` kills the worker in the middle of
+    the write, its temporary file half written."""
     names = [f"m{i:02d}.py" for i in range(30)]
     for name in names + ["victim.py"]:
         (tmp_path / name).write_text(SOURCE)
-    real_fsync = source_io.os.fsync
+    real_write_all = source_io._write_all
 
-    def fsync_or_die(fd):
+    def write_or_die(fd, data, offset):
         if os.readlink(f"/proc/self/fd/{fd}").split("/")[-1].startswith(".victim.py."):
+            real_write_all(fd, data[:len(data) // 2], offset)
             os.kill(os.getpid(), signal.SIGKILL)
-        real_fsync(fd)
+        real_write_all(fd, data, offset)
 
     if not os.path.exists("/proc/self/fd"):
         pytest.skip("needs /proc")
-    monkeypatch.setattr(source_io.os, "fsync", fsync_or_die)
+    monkeypatch.setattr(source_io, "_write_all", write_or_die)
     monkeypatch.chdir(tmp_path)
     code = cli.main(["--workers", "2", "--no-cache", "."])
     err = capsys.readouterr().err

@@ -472,3 +472,63 @@ def test_a_read_only_file_system_is_named_as_the_cause(small_disk):
     assert "read-only file system; nothing written" in out
     assert "not writable for this user" not in out
     assert target.read_text() == SOURCE
+
+
+# --- durable writes ---------------------------------------------------------------
+
+
+def test_new_bytes_reach_the_disk_before_the_names_and_each_folder_once(tmp_path, monkeypatch):
+    """The order a crash-proof replacement needs, for a batch of files in two
+    folders: every temporary file flushed before any file is put in place,
+    each file put in place once, then each folder flushed once, after all
+    its files."""
+    from zorbel import source_io
+
+    if not os.path.exists("/proc/self/fd"):
+        pytest.skip("needs /proc")
+    log = tmp_path / "events"
+    names = [f"m{i}.py" for i in range(5)]
+    for sub in ("a", "b"):
+        (tmp_path / sub).mkdir()
+        for name in names:
+            (tmp_path / sub / name).write_text(SOURCE)
+    real_fsync, real_exchange, real_replace = os.fsync, source_io.exchange, os.replace
+
+    def note(event, path):
+        with open(log, "a") as handle:  # the command runs in a child process
+            handle.write(f"{event} {os.path.relpath(path, tmp_path)}\n")
+
+    def fsync(fd):
+        note("flush", os.readlink(f"/proc/self/fd/{fd}"))
+        real_fsync(fd)
+
+    def exchange(first, second):
+        note("place", second)
+        return real_exchange(first, second)
+
+    def replace(first, second):
+        note("place", second)
+        return real_replace(first, second)
+
+    monkeypatch.setattr(source_io.os, "fsync", fsync)
+    monkeypatch.setattr(source_io, "exchange", exchange)
+    monkeypatch.setattr(source_io.os, "replace", replace)
+    code, out = run(["--no-cache", "a", "b"], tmp_path)
+    assert code == 0, out
+    events = log.read_text().splitlines()
+    flushes = [e.split()[1] for e in events if e.startswith("flush")]
+    placed = [e.split()[1] for e in events if e.startswith("place")]
+    files = sorted(os.path.join(sub, name) for sub in ("a", "b") for name in names)
+    assert sorted(placed) == files
+    temporaries = [path for path in flushes if path.endswith(".tmp")]
+    assert len(temporaries) == len(files)
+    assert sorted(path for path in flushes if not path.endswith(".tmp")) == ["a", "b"]
+    last_temporary = max(i for i, e in enumerate(events) if e.endswith(".tmp"))
+    first_placed = min(i for i, e in enumerate(events) if e.startswith("place"))
+    assert last_temporary < first_placed
+    for folder in ("a", "b"):
+        flushed = events.index(f"flush {folder}")
+        assert all(i < flushed for i, e in enumerate(events)
+                   if e.startswith(f"place {folder}/"))
+    assert all((tmp_path / f).read_text() == ALIGNED for f in files)
+    assert not list(tmp_path.rglob("*.tmp"))

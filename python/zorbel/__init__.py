@@ -5,9 +5,10 @@ editors and scripts.
 """
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple, Union
-
+TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from typing import Any, Optional, Sequence, Tuple, Union
+
     __version__: str
 
 

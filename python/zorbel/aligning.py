@@ -3,11 +3,14 @@ spelling; the core writes the fences."""
 from __future__ import annotations
 
 import re
-from typing import Any, List, Mapping, Optional, Sequence, Set, Tuple
 
 import _zorbel
 
 from zorbel.mode import FenceStyle, Mode, Style, checked_line_ranges
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, List, Mapping, Optional, Sequence, Set, Tuple
 
 # A text whose grid layout has not come back to an earlier one after this
 # many passes is returned as the last pass left it (none of the standard

@@ -13,12 +13,19 @@ the cache only ever saves time.
 """
 from __future__ import annotations
 
-import hashlib
 import os
 import stat
-from typing import Callable, FrozenSet, Iterable, Optional
 
 import _zorbel
+
+try:  # what hashlib.blake2b is, without loading hashlib's OpenSSL binding
+    from _blake2 import blake2b
+except ImportError:  # pragma: no cover - an interpreter without the module
+    from hashlib import blake2b
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Callable, FrozenSet, Iterable, Optional
 
 DIGEST_SIZE = 16
 # A cache that grows past this many entries starts again from the current run.
@@ -27,7 +34,7 @@ MAX_ENTRIES = 1_000_000
 
 def digest(data: bytes) -> bytes:
     """The content hash the cache is keyed by."""
-    return hashlib.blake2b(data, digest_size=DIGEST_SIZE).digest()
+    return blake2b(data, digest_size=DIGEST_SIZE).digest()
 
 
 def cache_folder() -> str:
@@ -61,7 +68,7 @@ def _build_identity() -> str:
 
 def cache_file(settings_key: str, folder: Optional[str] = None) -> str:
     """The cache file for the output-changing settings described by `settings_key`."""
-    key = hashlib.blake2b(
+    key = blake2b(
         f"{_build_identity()}\0{settings_key}".encode(), digest_size=8
     ).hexdigest()
     return os.path.join(folder or cache_folder(), f"aligned-{key}.bin")
@@ -113,9 +120,9 @@ def save(path: str, known: FrozenSet[bytes], new: Iterable[bytes]) -> bool:
     temp_path = None
     try:
         os.makedirs(folder, exist_ok=True)
-        import tempfile  # only when the cache grows: a run over aligned files skips it
+        from zorbel.source_io import make_temporary  # as tempfile.mkstemp, sooner
 
-        fd, temp_path = tempfile.mkstemp(dir=folder, prefix=".aligned-", suffix=".tmp")
+        fd, temp_path = make_temporary(folder, ".aligned-")
         with os.fdopen(fd, "wb") as handle:
             handle.write(b"".join(sorted(entries)))
         os.replace(temp_path, path)

@@ -11,16 +11,20 @@ import os
 import re
 import sys
 import signal
-from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
-from zorbel import aligning, cache
+from zorbel import aligning
 from zorbel.config import ConfigError, common_base, find_pyproject, read_config
-from zorbel.diffing import colour_diff
 from zorbel.escaping import printable, without_surrogates
 from zorbel.discovery import DEFAULT_EXCLUDES, Excludes, compile_pattern, discover
 from zorbel.mode import MAX_LINE, SETTINGS, SETTINGS_BY_NAME, Mode, TargetVersion, Verify
 from zorbel.processing import Options, Outcome, process_stdin
 from zorbel.workers import Runner
+
+# Only what every run needs is imported here: the cache, the diff, the
+# TOML reader, the pool and the file writer's helpers load when used.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Dict, FrozenSet, Iterator, List, Optional, Sequence, Tuple
 
 EXIT_OK = 0
 EXIT_WOULD_CHANGE = 1
@@ -83,15 +87,33 @@ class _HelpFormatter(argparse.HelpFormatter):
     keeps its spaces and stays on one line ('#             fmt: off')."""
 
     # A short quoted text, not the stretch between two apostrophes.
-    _QUOTED = re.compile(r"'[^'\s](?:[^']{0,28}[^'\s])?'")
+    # (compiled when help is formatted, not by every run)
+    _QUOTED = r"'[^'\s](?:[^']{0,28}[^'\s])?'"
 
     def _split_lines(self, text: str, width: int) -> List[str]:
-        kept = self._QUOTED.sub(lambda found: found.group().replace(" ", "\0"), text)
+        kept = re.sub(self._QUOTED, lambda found: found.group().replace(" ", "\0"), text)
         return [line.replace("\0", " ") for line in super()._split_lines(kept, width)]
 
 
+class _Parser(argparse.ArgumentParser):
+    """argparse's parser, which does not ask the terminal for its width
+    while options are added.
+
+    argparse makes a help formatter for each option it adds, to try the
+    option's metavar, and each formatter asks the terminal for its width
+    (importing shutil for that); the width matters only for help and error
+    messages, which are formatted after `building` is cleared."""
+
+    building = True
+
+    def _get_formatter(self) -> argparse.HelpFormatter:
+        if self.building:
+            return self.formatter_class(prog=self.prog, width=80)  # type: ignore[call-arg]
+        return super()._get_formatter()
+
+
 def build_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(
+    parser = _Parser(
         prog="zorbel",
         formatter_class=_HelpFormatter,
         description=(
@@ -225,7 +247,8 @@ def build_parser() -> argparse.ArgumentParser:
         type=_positive_int,
         default=None,
         metavar="N",
-        help="number of worker processes (default: the number of cores)",
+        help="number of worker processes (default: the number of cores, or none for a "
+        "run of at most 8 files or 6 MB, which the command's own process aligns sooner)",
     )
     parser.add_argument("-q", "--quiet", action="store_true", help="report errors only")
     parser.add_argument(
@@ -234,6 +257,7 @@ def build_parser() -> argparse.ArgumentParser:
         "the files the token check could not decide",
     )
     parser.add_argument("--version", action=_VersionAction)
+    parser.building = False
     return parser
 
 
@@ -519,6 +543,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         # A file left as it is under line ranges may still need aligning elsewhere.
         report.detail("cache: off")
     else:
+        from zorbel import cache
+
         cache_path = cache.cache_file(repr(options.layout))
         known = cache.load(cache_path, report.note)
         report.detail(f"cache folder: {os.path.dirname(cache_path)}")
@@ -531,6 +557,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
     runners: List[Runner] = []
     stdin_data: Optional[bytes] = None
     workers = args.workers or _default_workers()
+    chosen = args.workers is not None  # else a small run stays in this process
 
     def outcomes() -> Iterator[Outcome]:
         nonlocal stdin_data
@@ -540,7 +567,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 batch.append(path)
                 continue
             if batch:
-                runners.append(Runner(batch, options, workers, known))
+                runners.append(Runner(batch, options, workers, known, chosen))
                 yield from runners[-1]
             batch = []
             if stdin_data is None:
@@ -552,7 +579,7 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 outcome.path = stdin_name
                 yield outcome
         if batch:
-            runners.append(Runner(batch, options, workers, known))
+            runners.append(Runner(batch, options, workers, known, chosen))
             yield from runners[-1]
 
     def stop_workers() -> None:
@@ -584,8 +611,11 @@ def _main(argv: Optional[Sequence[str]]) -> int:
                 output.write(outcome.output)
             if outcome.diff:
                 diff = without_surrogates(outcome.diff)
-                output.write((colour_diff(diff) if args.color else diff)
-                             .encode("utf-8", "surrogateescape"))
+                if args.color:
+                    from zorbel.diffing import colour_diff
+
+                    diff = colour_diff(diff)
+                output.write(diff.encode("utf-8", "surrogateescape"))
             if outcome.status == "changed":
                 if not dry_run:
                     written.append(outcome.path)
@@ -607,7 +637,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         if not dry_run:
             for runner in runners:
                 for outcome in runner.finished.values():
-                    if outcome.status == "changed" and id(outcome) not in reported:
+                    if (outcome.status == "changed" and id(outcome) not in reported
+                            and not outcome.waiting):
                         written.append(outcome.path)
         report.error(
             f"stopped by {'SIGINT' if code == EXIT_SIGINT else 'SIGTERM'}; "
@@ -620,6 +651,8 @@ def _main(argv: Optional[Sequence[str]]) -> int:
         raise
     finally:
         if cache_path is not None and newly_aligned:
+            from zorbel import cache
+
             cache.save(cache_path, known or frozenset(), newly_aligned)
 
     annotations.finish(output)

@@ -9,14 +9,12 @@ from __future__ import annotations
 
 import os
 import sys
-from typing import Any, Dict, Iterable, Optional
-
-if sys.version_info >= (3, 11):
-    import tomllib
-else:
-    import tomli as tomllib
 
 from zorbel.mode import SETTINGS_BY_KEY, TargetVersion
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Dict, Iterable, Optional
 
 
 class ConfigError(Exception):
@@ -54,6 +52,12 @@ def find_pyproject(start: str) -> Optional[str]:
 
 
 def _load(path: str) -> Dict[str, Any]:
+    # The TOML reader only when a pyproject.toml is read.
+    if sys.version_info >= (3, 11):
+        import tomllib
+    else:
+        import tomli as tomllib
+
     try:
         with open(path, "rb") as handle:
             return tomllib.load(handle)

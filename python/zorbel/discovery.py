@@ -23,11 +23,17 @@ import errno
 import os
 import re
 import stat
-from dataclasses import dataclass, field
-from typing import TYPE_CHECKING, Dict, Hashable, List, Optional, Pattern, Sequence, Tuple
 
+from zorbel.records import FrozenRecord, Record
+
+TYPE_CHECKING = False
 if TYPE_CHECKING:  # pathspec is imported when a .gitignore file is found
+    from typing import Dict, Hashable, List, Optional, Pattern, Sequence, Tuple
+
     import pathspec
+
+    # A chain of ignore files, shallowest first: (folder, patterns).
+    _Chain = Tuple[Tuple[str, "pathspec.GitIgnoreSpec"], ...]
 
 DEFAULT_EXCLUDES = (
     r"/(\.[^/]*|venv|env|__pycache__|__pypackages__|build|dist|_build|buck-out"
@@ -40,22 +46,28 @@ SOURCE_SUFFIXES = (".py", ".pyi", ".ipynb")
 ROOT_MARKERS = (".git", ".hg", "pyproject.toml")
 
 
-@dataclass
-class Discovery:
-    files: List[str] = field(default_factory=list)
-    # Directories given on the command line in which no file was found.
-    empty_dirs: List[str] = field(default_factory=list)
-    # One line per folder or ignore file that could not be read.
-    errors: List[str] = field(default_factory=list)
-    # Files named on the command line that the excludes leave out.
-    excluded: List[str] = field(default_factory=list)
+class Discovery(Record):
+    FIELDS = ("files", "empty_dirs", "errors", "excluded")
+
+    def __init__(self) -> None:
+        self.files: List[str] = []
+        # Directories given on the command line in which no file was found.
+        self.empty_dirs: List[str] = []
+        # One line per folder or ignore file that could not be read.
+        self.errors: List[str] = []
+        # Files named on the command line that the excludes leave out.
+        self.excluded: List[str] = []
 
 
-@dataclass(frozen=True)
-class Excludes:
-    patterns: Tuple[Pattern[str], ...] = ()
-    gitignore: bool = True  # honour .gitignore files
-    force: bool = False  # also for files named on the command line
+class Excludes(FrozenRecord):
+    FIELDS = ("patterns", "gitignore", "force")
+    patterns: Tuple[Pattern[str], ...]
+    gitignore: bool  # honour .gitignore files
+    force: bool  # also for files named on the command line
+
+    def __init__(self, patterns: Tuple[Pattern[str], ...] = (), gitignore: bool = True,
+                 force: bool = False) -> None:
+        self._set(patterns=patterns, gitignore=gitignore, force=force)
 
 
 def compile_pattern(pattern: str, option: str) -> Pattern[str]:
@@ -123,8 +135,8 @@ def git_dirs(top: str) -> Optional[Tuple[str, str]]:
     return os.path.normpath(git_dir), os.path.normpath(common)
 
 
-_CONFIG_SECTION = re.compile(r'\s*\[\s*([A-Za-z0-9.-]+)\s*(?:"(?:[^"\\]|\\.)*"\s*)?\]')
-_CONFIG_ENTRY = re.compile(r"\s*([A-Za-z][A-Za-z0-9-]*)\s*(?:=(.*))?$")
+_CONFIG_SECTION = r'\s*\[\s*([A-Za-z0-9.-]+)\s*(?:"(?:[^"\\]|\\.)*"\s*)?\]'
+_CONFIG_ENTRY = r"\s*([A-Za-z][A-Za-z0-9-]*)\s*(?:=(.*))?$"
 
 
 def _config_value(text: str) -> str:
@@ -163,11 +175,11 @@ def read_git_setting(paths: Sequence[str], section: str, key: str) -> Optional[s
             continue
         current = ""
         for line in lines:
-            header = _CONFIG_SECTION.match(line)
+            header = re.match(_CONFIG_SECTION, line)
             if header:
                 current = header.group(1).lower() if '"' not in header.group(0) else ""
                 line = line[header.end():]
-            entry = _CONFIG_ENTRY.match(line)
+            entry = re.match(_CONFIG_ENTRY, line)
             if entry and current == section and entry.group(1).lower() == key:
                 found = _config_value(entry.group(2) or "")
     return found
@@ -193,10 +205,6 @@ def excludes_file(common_dir: str, git_dir: str) -> str:
     if not named:
         return os.path.join(_user_config_folder(), "git", "ignore")
     return os.path.expanduser(named)
-
-
-# A chain of ignore files, shallowest first: (folder, patterns).
-_Chain = Tuple[Tuple[str, "pathspec.GitIgnoreSpec"], ...]
 
 
 class _IgnoreFiles:

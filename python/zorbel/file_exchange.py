@@ -8,11 +8,13 @@ that file is still the one it read.
 """
 from __future__ import annotations
 
-import ctypes
 import errno
 import os
 import sys
-from typing import Any, Optional
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Optional
 
 _AT_FDCWD = -100
 _RENAME_EXCHANGE = 2
@@ -31,6 +33,8 @@ def _function() -> Optional[Any]:
     if not _looked_up:
         _looked_up = True
         if sys.platform.startswith("linux"):
+            import ctypes  # only when a file is written
+
             try:
                 function = ctypes.CDLL(None, use_errno=True).renameat2
             except (OSError, AttributeError):  # a C library older than glibc 2.28
@@ -55,6 +59,8 @@ def exchange(first: str, second: str) -> bool:
     if function(_AT_FDCWD, os.fsencode(first), _AT_FDCWD, os.fsencode(second),
                 _RENAME_EXCHANGE) == 0:
         return True
+    import ctypes
+
     code = ctypes.get_errno()
     if code in _UNSUPPORTED:
         return False

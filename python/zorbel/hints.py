@@ -14,7 +14,6 @@ request for a screenful of a long file costs a screenful.
 """
 from __future__ import annotations
 
-import dataclasses
 from typing import Dict, List, NamedTuple, Optional, Tuple
 
 from zorbel import aligning
@@ -93,7 +92,7 @@ def inlay_hints(text: str, mode: Mode, first: int, last: int) -> List[Hint]:
         return []
     start, end = _section_bounds(lines, first, last)
     aligned = split_lines(aligning.align_source(
-        text, mode=dataclasses.replace(mode, fences=False),
+        text, mode=mode.replace(fences=False),
         line_ranges=[(start + 1, end + 1)]))
     if len(aligned) != len(lines):
         return []  # not a pure change of spacing: nothing can be shown

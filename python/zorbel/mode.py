@@ -3,9 +3,14 @@ table of settings that drives both the command line and `[tool.zorbel]`."""
 from __future__ import annotations
 
 import operator
-from dataclasses import dataclass, fields
+from collections.abc import Sequence
 from enum import Enum
-from typing import Any, List, Mapping, Optional, Sequence, Tuple
+
+from zorbel.records import FrozenRecord
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, List, Mapping, Optional, Tuple
 
 # The largest line number a range may name: the core counts lines in 64 bits.
 MAX_LINE = 2**63 - 1
@@ -136,40 +141,57 @@ class TargetVersion(str, Enum):
 DEFAULT_LINE_LENGTH = 88
 
 
-@dataclass(frozen=True)
-class Mode:
+class Mode(FrozenRecord):
     """The settings that decide the output text."""
 
-    style: Style = Style.PEP8
+    FIELDS = ("style", "fences", "fence_style", "fence_min_lines", "line_length", "align")
+    style: Style
     # True: protect aligned blocks; False: remove zorbel's own protection;
     # None: keep the protection a file has and add none.
-    fences: Optional[bool] = None
-    fence_style: FenceStyle = FenceStyle.SKIP
-    fence_min_lines: int = 2
-    line_length: int = DEFAULT_LINE_LENGTH
+    fences: Optional[bool]
+    fence_style: FenceStyle
+    fence_min_lines: int
+    line_length: int
     # The anchor kinds aligned; None: the style's own (keys, rows and comments
     # in pep8, all in sections).
-    align: Optional[Tuple[AlignKind, ...]] = None
+    align: Optional[Tuple[AlignKind, ...]]
+
+    def __init__(
+        self,
+        style: Style = Style.PEP8,
+        fences: Optional[bool] = None,
+        fence_style: FenceStyle = FenceStyle.SKIP,
+        fence_min_lines: int = 2,
+        line_length: int = DEFAULT_LINE_LENGTH,
+        align: Optional[Tuple[AlignKind, ...]] = None,
+    ) -> None:
+        self._set(style=style, fences=fences, fence_style=fence_style,
+                  fence_min_lines=fence_min_lines, line_length=line_length, align=align)
 
     @classmethod
     def from_settings(cls, settings: Mapping[str, Any]) -> "Mode":
         """The Mode of converted settings, keyed by option name; other keys
         are left out, and a missing setting takes its default."""
-        return cls(**{f.name: settings[f.name] for f in fields(cls) if f.name in settings})
+        return cls(**{name: settings[name] for name in cls.FIELDS if name in settings})
 
 
-@dataclass(frozen=True)
-class Setting:
+class Setting(FrozenRecord):
     """One setting: its option name, its `[tool.zorbel]` key, its type and
     (for a choice) the enum whose values it takes."""
 
+    FIELDS = ("name", "key", "kind", "help", "default", "command_line")
     name: str  # attribute name (argparse dest, Mode field)
     key: str  # key in [tool.zorbel]; the option is "--" + key
     kind: type  # bool, str or an Enum
     help: str
-    default: Any = None
+    default: Any
     # False for a setting of the editor server only (no command-line option)
-    command_line: bool = True
+    command_line: bool
+
+    def __init__(self, name: str, key: str, kind: type, help: str, default: Any = None,
+                 command_line: bool = True) -> None:
+        self._set(name=name, key=key, kind=kind, help=help, default=default,
+                  command_line=command_line)
 
     @property
     def choices(self) -> Optional[Tuple[str, ...]]:

@@ -6,65 +6,137 @@ picklable values and never prints.
 from __future__ import annotations
 
 import os
-from dataclasses import dataclass
-from typing import FrozenSet, List, Optional, Tuple, Union
 
-from zorbel import aligning, cache, notebook, safety
-from zorbel.diffing import changed_blocks, unified_diff
+from zorbel import aligning, safety
 from zorbel.mode import Mode, TargetVersion, Verify
+from zorbel.records import FrozenRecord, Record
 from zorbel.source_io import (
     SourceError,
+    PendingWrite,
+    commit,
     decode_source,
     encode_source,
     FileStamp,
+    flush,
+    prepare_write,
     read_file,
-    write_file,
+    sync_folders,
 )
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import FrozenSet, List, Optional, Tuple, Union
+
+    # A block that aligning changes: the notebook cell's number (None in a
+    # source file) and its first and last lines, 1-based and inclusive.
+    Block = Tuple[Optional[int], int, int]
+    # A file's new bytes, its diff (diff mode), why parts of it were left as
+    # they are, how it was checked (see Outcome.check and Outcome.undecided)
+    # and the blocks that change (with Options.blocks).
+    _Found = Tuple[bytes, str, str, str, bool, Tuple[Block, ...]]
 
 STDIN_LABEL = "<stdin>"
 
 
-@dataclass(frozen=True)
-class Options:
+def is_notebook(path: str) -> bool:
+    """Whether `path` names a notebook (its module and json are imported
+    only for one)."""
+    return path.lower().endswith(".ipynb")
+
+
+def _digest(data: bytes) -> bytes:
+    from zorbel import cache
+
+    return cache.digest(data)
+
+
+class Options(FrozenRecord):
+    FIELDS = ("mode", "layout", "fast", "verify", "target", "line_ranges", "blocks")
     mode: str  # "write", "check" or "diff"
-    layout: Mode = Mode()
-    fast: bool = False
-    verify: Verify = Verify.TOKENS
-    target: TargetVersion = TargetVersion.running()
+    layout: Mode
+    fast: bool
+    verify: Verify
+    target: TargetVersion
     # (start, end) line numbers, 1-based and inclusive: align only there.
-    line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None
+    line_ranges: Optional[Tuple[Tuple[int, int], ...]]
     # Whether a changed file's outcome lists the blocks that change.
-    blocks: bool = False
+    blocks: bool
+
+    def __init__(
+        self,
+        mode: str,
+        layout: Mode = Mode(),
+        fast: bool = False,
+        verify: Verify = Verify.TOKENS,
+        target: TargetVersion = TargetVersion.running(),
+        line_ranges: Optional[Tuple[Tuple[int, int], ...]] = None,
+        blocks: bool = False,
+    ) -> None:
+        self._set(mode=mode, layout=layout, fast=fast, verify=verify, target=target,
+                  line_ranges=line_ranges, blocks=blocks)
 
 
-# A block that aligning changes: the notebook cell's number (None in a
-# source file) and its first and last lines, 1-based and inclusive.
-Block = Tuple[Optional[int], int, int]
-
-
-@dataclass
-class Outcome:
+class Outcome(Record):
+    FIELDS = ("path", "status", "message", "diff", "output", "note", "detail",
+              "aligned_digest", "cached", "check", "undecided", "blocks", "line")
     path: str
     # "changed", "unchanged", "failed" or "skipped" (a notebook left as it
     # is without being aligned: the message says why)
     status: str
-    message: str = ""  # the error line for a failure, why a file was skipped
-    diff: str = ""  # in diff mode, for a changed file
-    output: Optional[bytes] = None  # standard input's result, in write mode
-    note: str = ""  # how a changed file was written, when not as usual
-    detail: str = ""  # what was left as it is and why, for --verbose
+    message: str  # the error line for a failure, why a file was skipped
+    diff: str  # in diff mode, for a changed file
+    output: Optional[bytes]  # standard input's result, in write mode
+    note: str  # how a changed file was written, when not as usual
+    detail: str  # what was left as it is and why, for --verbose
     # The content hash of the file as it now is on disk, when it is known
     # aligned (unchanged, or changed and written); None otherwise.
-    aligned_digest: Optional[bytes] = None
-    cached: bool = False  # known aligned from the cache, not aligned again
+    aligned_digest: Optional[bytes]
+    cached: bool  # known aligned from the cache, not aligned again
     # How a changed file was checked, when not by its tokens alone as usual
     # (for -v), and whether the token check could not decide.
-    check: str = ""
-    undecided: bool = False
+    check: str
+    undecided: bool
     # A changed file's blocks that change, with Options.blocks.
-    blocks: Tuple[Block, ...] = ()
+    blocks: Tuple[Block, ...]
     # The line a failure names, when it names one.
-    line: Optional[int] = None
+    line: Optional[int]
+
+    def __init__(
+        self,
+        path: str,
+        status: str,
+        message: str = "",
+        diff: str = "",
+        output: Optional[bytes] = None,
+        note: str = "",
+        detail: str = "",
+        aligned_digest: Optional[bytes] = None,
+        cached: bool = False,
+        check: str = "",
+        undecided: bool = False,
+        blocks: Tuple[Block, ...] = (),
+        line: Optional[int] = None,
+    ) -> None:
+        self.path = path
+        self.status = status
+        self.message = message
+        self.diff = diff
+        self.output = output
+        self.note = note
+        self.detail = detail
+        self.aligned_digest = aligned_digest
+        self.cached = cached
+        self.check = check
+        self.undecided = undecided
+        self.blocks = blocks
+        self.line = line
+        # A changed file's new bytes, ready to be put in place (write mode).
+        self.pending: Optional[PendingWrite] = None
+
+    @property
+    def waiting(self) -> bool:
+        """Whether the file's new bytes still wait to be put in place."""
+        return self.pending is not None and not self.pending.done
 
 
 class AlignError(Exception):
@@ -96,16 +168,17 @@ def align_text(text: str, options: Options) -> str:
         raise AlignError(f"{type(exc).__name__}: {exc}") from exc
 
 
-@dataclass
 class Aligned:
     """A source file's decoded text, its aligned text and new bytes, and how
     the result was checked (see Outcome.check)."""
 
-    text: str
-    result: str
-    new_data: bytes
-    check: str = ""
-    undecided: bool = False
+    def __init__(self, text: str, result: str, new_data: bytes, check: str = "",
+                 undecided: bool = False) -> None:
+        self.text = text
+        self.result = result
+        self.new_data = new_data
+        self.check = check
+        self.undecided = undecided
 
 
 def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
@@ -162,12 +235,6 @@ def align_bytes(data: bytes, filename: str, options: Options) -> Aligned:
     return aligned
 
 
-# A file's new bytes, its diff (diff mode), why parts of it were left as they
-# are, how it was checked (see Outcome.check and Outcome.undecided) and the
-# blocks that change (with Options.blocks).
-_Found = Tuple[bytes, str, str, str, bool, Tuple[Block, ...]]
-
-
 def _aligned_source(
     path: str, data: bytes, options: Options, label: str
 ) -> Union[Outcome, _Found]:
@@ -180,9 +247,15 @@ def _aligned_source(
         return Outcome(path, "failed", _not_same_program(label, exc), line=exc.source_line)
     except (SourceError, AlignError) as exc:
         return Outcome(path, "failed", f"cannot format {label}: {exc}")
-    diff = unified_diff(aligned.text, aligned.result, label) if options.mode == "diff" else ""
+    diff = ""
+    if options.mode == "diff":
+        from zorbel.diffing import unified_diff
+
+        diff = unified_diff(aligned.text, aligned.result, label)
     blocks: Tuple[Block, ...] = ()
     if options.blocks and aligned.new_data != data:
+        from zorbel.diffing import changed_blocks
+
         blocks = tuple((None, first, last)
                        for first, last in changed_blocks(aligned.text, aligned.result))
     return aligned.new_data, diff, "", aligned.check, aligned.undecided, blocks
@@ -204,6 +277,9 @@ def _aligned_notebook(
     if options.line_ranges is not None:
         return Outcome(path, "failed",
                        f"cannot format {label}: --line-ranges does not apply to notebooks")
+    from zorbel import notebook
+    from zorbel.diffing import changed_blocks, unified_diff
+
     try:
         aligned = notebook.align_notebook(
             data, lambda text: align_text(text, options), check=not options.fast)
@@ -247,7 +323,7 @@ def _process(
     outcome = Outcome(path, "changed" if changed else "unchanged", detail=note,
                       check=check, undecided=undecided, blocks=blocks if changed else ())
     if not changed and _record_digests:
-        outcome.aligned_digest = known_digest if known_digest is not None else cache.digest(data)
+        outcome.aligned_digest = known_digest if known_digest is not None else _digest(data)
     if changed:
         outcome.diff = diff
     if options.mode == "write":
@@ -255,26 +331,70 @@ def _process(
             outcome.output = new_data
         elif changed and stamp is not None:
             try:
-                outcome.note = write_file(path, new_data, (data, stamp))
+                # Put in place, with the run's other writes, by `commit_writes`.
+                outcome.pending = prepare_write(path, new_data, (data, stamp))
             except SourceError as exc:
                 return Outcome(path, "failed", f"cannot format {label}: {exc}")
-            if _record_digests and _unchanged_by_a_second_run(path, new_data, options, label):
-                outcome.aligned_digest = cache.digest(new_data)
+            try:
+                if _record_digests and _unchanged_by_a_second_run(path, new_data, options,
+                                                                  label):
+                    outcome.aligned_digest = _digest(new_data)
+            except BaseException:  # a stop: no temporary file is left
+                outcome.pending.discard()
+                raise
     return outcome
 
 
 def _aligned(path: str, data: bytes, options: Options, label: str) -> Union[Outcome, _Found]:
     """What aligning the bytes of a notebook or a source file gives."""
-    return (_aligned_notebook if notebook.is_notebook(label) else _aligned_source)(
+    return (_aligned_notebook if is_notebook(label) else _aligned_source)(
         path, data, options, label)
 
 
 def _unchanged_by_a_second_run(path: str, new_data: bytes, options: Options, label: str) -> bool:
-    """Whether aligning `new_data` again leaves it as it is: only such a
+    """Whether a run over `new_data` would leave it as it is: only such a
     result may be remembered as aligned, or the cache would hide a file
-    that the next run changes."""
-    again = _aligned(path, new_data, options, label)
-    return not isinstance(again, Outcome) and again[0] == new_data
+    that the next run changes (or fails on).
+
+    The result of a source file was proven the same program as the source,
+    and its bytes to decode to it: what is left of a run over it is
+    aligning it again and, when nothing changes, the tokenizer's one pass."""
+    if is_notebook(label):
+        again = _aligned(path, new_data, options, label)
+        return not isinstance(again, Outcome) and again[0] == new_data
+    try:
+        text = decode_source(new_data).text
+        if align_text(text, options) != text:
+            return False
+        if not options.fast:
+            safety.check_readable(text, None, label, options.target.value)
+    except (SourceError, AlignError, safety.ParseError):
+        return False
+    return True
+
+
+def commit_writes(outcomes: List[Outcome]) -> List[Outcome]:
+    """Put the prepared files of `outcomes` in place, durably: their
+    temporary files flushed to disk together, then each renamed over its
+    file, then each folder flushed once.  Returns `outcomes`, a file that
+    could not be written (it changed meanwhile, or the disk refused)
+    replaced by its failure."""
+    writes = [outcome.pending for outcome in outcomes if outcome.pending is not None]
+    flush(writes)
+    done = []
+    try:
+        for outcome in outcomes:
+            pending = outcome.pending
+            if pending is not None:
+                try:
+                    outcome.note = commit(pending)
+                except SourceError as exc:
+                    outcome = Outcome(outcome.path, "failed",
+                                      f"cannot format {outcome.path}: {exc}")
+            done.append(outcome)
+    finally:
+        sync_folders(writes)
+    return done
 
 
 # Content hashes known aligned under the current settings, set in each
@@ -292,14 +412,15 @@ def use_cache(known: Optional[FrozenSet[bytes]]) -> None:
 
 
 def process_file(path: str, options: Options) -> Outcome:
-    """Align one file in place (or check or diff it)."""
+    """Align one file (or check or diff it); in write mode a changed file's
+    new bytes wait in the outcome's `pending` for commit_writes."""
     try:
         data, stamp = read_file(path)
     except SourceError as exc:
         return Outcome(path, "failed", f"cannot format {path}: {exc}")
     known_digest = None
     if _record_digests:
-        known_digest = cache.digest(data)
+        known_digest = _digest(data)
         if known_digest in _known_aligned:
             return Outcome(path, "unchanged", aligned_digest=known_digest, cached=True)
     return _process(path, data, options, stamp, known_digest=known_digest)

@@ -6,13 +6,19 @@ names the first line where the two trees part.
 """
 from __future__ import annotations
 
-import ast
 import io
 import sys
 import operator
-import tokenize
+import token as token_kinds
 import warnings
-from typing import Callable, Dict, Iterator, List, Optional, Tuple, Union
+
+# The parser's ast and this interpreter's tokenize are imported where they
+# are used: most runs prove every result by its tokens in the core.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    import ast
+
+    from typing import Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 
 class ParseError(Exception):
@@ -45,12 +51,21 @@ class EquivalenceError(Exception):
         self.detail = detail
 
 
-def _declared_encoding(text: str) -> str:
-    """The encoding Python reads a file of `text` with: from the coding
-    cookie of its first two lines, as the interpreter finds it; the reason
-    when the cookie is refused."""
-    data = text[:4096].encode("utf-8", "replace")
-    lines = iter(data.splitlines(keepends=True)[:2])
+def _head(text: str) -> List[bytes]:
+    """The first two lines of `text`, as the encoding is read from them."""
+    return text[:4096].encode("utf-8", "replace").splitlines(keepends=True)[:2]
+
+
+def _declared_encoding(head: List[bytes]) -> str:
+    """The encoding Python reads a file with whose first two lines are
+    `head`: from their coding cookie, as the interpreter finds it; the
+    reason when the cookie is refused."""
+    joined = b"".join(head)
+    if b"coding" not in joined:  # no cookie: what a byte order mark says, else UTF-8
+        return "utf-8-sig" if joined.startswith(b"\xef\xbb\xbf") else "utf-8"
+    import tokenize
+
+    lines = iter(head)
     try:
         encoding, _ = tokenize.detect_encoding(lambda: next(lines, b""))
     except SyntaxError as exc:
@@ -62,7 +77,10 @@ def check_declared_encoding(source: str, result: str) -> None:
     """Raise EquivalenceError unless `result` declares the encoding that
     `source` declares: a coding cookie that comes up to, or leaves, the
     first two lines changes how Python decodes every byte of the file."""
-    before, after = _declared_encoding(source), _declared_encoding(result)
+    head_before, head_after = _head(source), _head(result)
+    if head_before == head_after:
+        return
+    before, after = _declared_encoding(head_before), _declared_encoding(head_after)
     if before != after:
         raise EquivalenceError(
             1, 1, f"the aligned code declares another encoding ({after}, not {before})"
@@ -183,6 +201,8 @@ def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
     Bytes are read as Python reads a file: their coding cookie or byte order
     mark decides the encoding, and CR LF, CR and LF all end lines.
     """
+    import ast
+
     try:
         with warnings.catch_warnings():
             # Invalid escape sequences and the like are not our business.
@@ -200,6 +220,8 @@ def parse(source: Union[str, bytes], filename: str = "<unknown>") -> ast.AST:
 
 def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
     """The innermost pair of differing subtrees, or None when equal."""
+    import ast
+
     if isinstance(a, ast.AST) and isinstance(b, ast.AST):
         if type(a) is not type(b):
             return a, b
@@ -226,7 +248,8 @@ def _first_difference(a: object, b: object) -> Optional[Tuple[object, object]]:
     return None
 
 
-_FieldGetter = Callable[[object], Tuple[object, ...]]
+if TYPE_CHECKING:
+    _FieldGetter = Callable[[object], Tuple[object, ...]]
 _field_getters: Dict[type, _FieldGetter] = {}
 
 
@@ -258,6 +281,8 @@ def same_tree(a: ast.AST, b: ast.AST) -> bool:
     class, and shared objects (the parser's context singletons, interned
     names) are equal without a look inside.
     """
+    import ast
+
     stack: List[Tuple[object, object]] = [(a, b)]
     pop, extend = stack.pop, stack.extend
     getters = _field_getters
@@ -309,15 +334,17 @@ def check_equivalent(
 
 
 # Tokens that carry no meaning for the parser beyond their kind.
-_SKIPPED_TOKENS = frozenset({tokenize.NL, tokenize.COMMENT})
-_KIND_ONLY_TOKENS = frozenset({tokenize.INDENT, tokenize.NEWLINE, tokenize.ENDMARKER})
+_SKIPPED_TOKENS = frozenset({token_kinds.NL, token_kinds.COMMENT})
+_KIND_ONLY_TOKENS = frozenset({token_kinds.INDENT, token_kinds.NEWLINE, token_kinds.ENDMARKER})
 # The tokens that open and close an f-string or a template string, where
 # this interpreter's tokenize splits them.
 _STRING_STARTS = frozenset(
-    getattr(tokenize, name) for name in ("FSTRING_START", "TSTRING_START") if hasattr(tokenize, name)
+    getattr(token_kinds, name) for name in ("FSTRING_START", "TSTRING_START")
+    if hasattr(token_kinds, name)
 )
 _STRING_ENDS = frozenset(
-    getattr(tokenize, name) for name in ("FSTRING_END", "TSTRING_END") if hasattr(tokenize, name)
+    getattr(token_kinds, name) for name in ("FSTRING_END", "TSTRING_END")
+    if hasattr(token_kinds, name)
 )
 _SKIP_MARK = "# zorbel  # fmt: skip"
 
@@ -347,6 +374,8 @@ def _significant_tokens(text: str) -> Iterator[Tuple[int, str, int]]:
     """(kind, text, line) of each token the parser sees, one at a time; an
     f-string or template string is one STRING token of its source text, so
     that the white space inside its replacement fields counts."""
+    import tokenize
+
     lines = _Lines(text)
     depth = 0
     start = 0
@@ -361,7 +390,7 @@ def _significant_tokens(text: str) -> Iterator[Tuple[int, str, int]]:
             if kind in _STRING_ENDS:
                 depth -= 1
                 if depth == 0:
-                    yield tokenize.STRING, text[start:lines.offset(*token.end)], token.start[0]
+                    yield token_kinds.STRING, text[start:lines.offset(*token.end)], token.start[0]
             continue
         if kind in _SKIPPED_TOKENS:
             continue
@@ -378,6 +407,8 @@ def check_same_tokens(source: str, result: str) -> None:
     Comments are compared apart (check_comments).  Raises ParseError when the
     source itself cannot be tokenized.
     """
+    import tokenize
+
     source_tokens = _significant_tokens(source)
     result_tokens = _significant_tokens(result)
     line_a = line_b = 1
@@ -409,6 +440,8 @@ def _comment_lines(text: str) -> str:
     lines they stand on: a comment alone on its line as it is, a trailing
     one after a stand-in token, every other line blank.  zorbel's skip mark
     as a whole trailing comment is left out: it may come and go."""
+    import tokenize
+
     lines = _Lines(text)
     out: List[str] = []
     for token in tokenize.generate_tokens(lines.readline):
@@ -432,6 +465,8 @@ def check_comments(source: str, result: str) -> None:
 
     For the texts the token check cannot read: their comments are taken
     from this interpreter's tokenize, and compared by the token check."""
+    import tokenize
+
     import _zorbel
 
     try:

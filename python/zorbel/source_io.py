@@ -10,17 +10,18 @@ file changed after it was read.
 """
 from __future__ import annotations
 
-import contextlib
 import errno
 import os
 import re
 import signal
 import stat
-import tokenize
-from dataclasses import dataclass
-from typing import Callable, Iterator, Optional, Tuple
 
 from zorbel.file_exchange import exchange
+from zorbel.records import FrozenRecord
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Callable, Optional, Sequence, Tuple
 
 
 class SourceError(Exception):
@@ -30,10 +31,13 @@ class SourceError(Exception):
 _CHANGED = "the file changed while it was being aligned; nothing written"
 
 
-@dataclass(frozen=True)
-class DecodedSource:
+class DecodedSource(FrozenRecord):
+    FIELDS = ("text", "encoding")
     text: str  # with the file's own line endings
     encoding: str  # as understood by codecs; "utf-8-sig" keeps a BOM
+
+    def __init__(self, text: str, encoding: str) -> None:
+        self._set(text=text, encoding=encoding)
 
 
 # One line of source and its ending, as Python splits it: CR LF, CR or LF.
@@ -63,6 +67,21 @@ def decode_source(data: bytes) -> DecodedSource:
     the cookie and a byte order mark disagree, or when the bytes are not valid
     in the declared encoding.
     """
+    if not data.startswith(b"\xef\xbb\xbf"):
+        # Without a byte order mark, and without "coding" on the first two
+        # lines (where a cookie would be), Python reads UTF-8; bytes that
+        # are not are left to the full reading below, for its messages.
+        first = _LINE_BYTES.match(data)
+        assert first is not None  # the pattern also matches the empty rest
+        second = _LINE_BYTES.match(data, first.end())
+        assert second is not None
+        if b"coding" not in data[:second.end()]:
+            try:
+                return DecodedSource(text=data.decode("utf-8"), encoding="utf-8")
+            except UnicodeDecodeError:
+                pass
+    import tokenize  # only for a cookie, a byte order mark or bytes that are not UTF-8
+
     try:
         encoding, _ = tokenize.detect_encoding(_python_readline(data))
     except SyntaxError as exc:
@@ -94,15 +113,18 @@ def encode_source(text: str, like: DecodedSource) -> bytes:
         raise SourceError(f"the result cannot be encoded as {like.encoding}: {exc}") from exc
 
 
-@dataclass(frozen=True)
-class FileStamp:
+class FileStamp(FrozenRecord):
     """What identifies the file that was read: where it lives, its size and
     its modification time."""
 
+    FIELDS = ("device", "inode", "size", "mtime_ns")
     device: int
     inode: int
     size: int
     mtime_ns: int
+
+    def __init__(self, device: int, inode: int, size: int, mtime_ns: int) -> None:
+        self._set(device=device, inode=inode, size=size, mtime_ns=mtime_ns)
 
     @staticmethod
     def of(info: os.stat_result) -> "FileStamp":
@@ -152,27 +174,17 @@ class _InPlace(Exception):
 
 
 def _check_unchanged(path: str, read: Optional[Tuple[bytes, FileStamp]]) -> os.stat_result:
-    """Raise SourceError unless `path` is still the file that was read.
-
-    The stamp catches an appended line, a truncation and a file replaced by
-    another; the content catches a same-size edit within one tick of the
-    file system's clock.
+    """Raise SourceError unless `path` is still the file that was read, by
+    its stamp: an appended line, a truncation and a file replaced by another
+    change it.  A same-size edit within one tick of the file system's clock
+    keeps it: the content is compared where the file is put in place
+    (_swap_in), which decides.
     """
     try:
         info = os.stat(path)
     except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
-    if read is None:
-        return info
-    data, stamp = read
-    unchanged = FileStamp.of(info) == stamp
-    if unchanged:
-        try:
-            with open(path, "rb") as handle:
-                unchanged = handle.read() == data
-        except OSError:
-            unchanged = False
-    if not unchanged:
+    if read is not None and FileStamp.of(info) != read[1]:
         raise SourceError(_CHANGED)
     return info
 
@@ -188,20 +200,74 @@ def _not_writable_reason(path: str) -> str:
     return "the file is not writable for this user"
 
 
+class PendingWrite:
+    """A file's new bytes, ready to be put in place by `commit`: in a
+    temporary file beside it (`temp_path`), with the old file's mode, owner,
+    group and extended attributes, or (`in_place`, with `note` saying why)
+    to be written over the old bytes.
+
+    Made where the file was aligned (a worker process, say), put in place
+    by the one process that commits a run's writes, in batches: the
+    temporary files of a batch are flushed to disk together (`flush`), each
+    then takes its file's place, and each folder is flushed once (`commit_all`).
+    """
+
+    def __init__(self, path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]],
+                 temp_path: Optional[str] = None, inode: int = -1, note: str = "") -> None:
+        self.path = path  # the real path (symbolic links followed)
+        self.read = read
+        self.temp_path = temp_path
+        self.inode = inode  # the temporary file's
+        self.note = note
+        # The new bytes, kept only for a write in place.
+        self.data = data if temp_path is None else b""
+        self.size = len(data)
+        self.error: Optional[str] = None  # why the temporary file could not be flushed
+        self.done = False  # set once the file is in place
+        # The old file, swapped out under the temporary name: removed by
+        # sync_folders, with the batch's others.
+        self.replaced: Optional[str] = None
+
+    @property
+    def in_place(self) -> bool:
+        return self.temp_path is None
+
+    def discard(self) -> None:
+        """Remove the temporary file: the file stays as it was (or, once in
+        place, the old file it replaced)."""
+        _remove_replaced(self)
+        if self.temp_path is not None and not self.done:
+            try:
+                os.unlink(self.temp_path)
+            except OSError:
+                pass
+
+
 def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] = None) -> str:
-    """Replace the file at `path` by `data`; returns a note, empty unless the
-    file was written in place.
+    """Replace the file at `path` by `data`, durably; returns a note, empty
+    unless the file was written in place (see prepare_write and commit)."""
+    pending = prepare_write(path, data, read)
+    flush([pending])
+    note = commit(pending)
+    sync_folders([pending])
+    return note
+
+
+def prepare_write(
+    path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] = None
+) -> PendingWrite:
+    """Make ready to replace the file at `path` by `data`.
 
     `read` is what was read from the file and its stamp: when the file has
-    changed since, nothing is written (SourceError). A file the user could
-    not write is refused (SourceError), as it would be by an editor. Else
-    the file is replaced atomically (a temporary file in the same folder,
-    swapped with it) by a new file with the old one's mode, owner, group and
-    extended attributes, so that a reader sees either all or nothing. It is
-    written in place when that cannot be done as it was: a file with other
-    hard links (which would keep the old text), a file whose owner or group
-    or an extended attribute a new file cannot be given, and a writable file
-    in a folder where no new file can be made.
+    changed since, nothing is written (SourceError, here or in `commit`). A
+    file the user could not write is refused (SourceError), as it would be by
+    an editor. Else the bytes go to a temporary file in the same folder, made
+    with the old file's mode, owner, group and extended attributes, which
+    `commit` swaps with it, so that a reader sees either all or nothing.
+    The file is to be written in place when that cannot be done as it was:
+    a file with other hard links (which would keep the old text), a file
+    whose owner or group or an extended attribute a new file cannot be
+    given, and a writable file in a folder where no new file can be made.
     A symbolic link stays a link: the file it points to is written.
     """
     path = os.path.realpath(path)
@@ -211,33 +277,49 @@ def write_file(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]] =
     try:
         if info.st_nlink > 1:
             raise _InPlace(f"it has {info.st_nlink} hard links")
-        _replace(path, data, info, read)
-        return ""
+        return _temporary_copy(path, data, info, read)
     except _InPlace as reason:
-        _write_in_place(path, data, read)
-        return f"written in place: {reason}"
+        return PendingWrite(path, data, read, note=f"written in place: {reason}")
 
 
-def _replace(
+# The random part of a temporary file's name: this many hexadecimal digits.
+_RANDOM_DIGITS = 12
+
+
+def make_temporary(folder: str, prefix: str) -> Tuple[int, str]:
+    """A new file in `folder`, made by this process alone, readable and
+    writable by its owner only, as tempfile.mkstemp makes one (without
+    importing tempfile and its random module): (descriptor, path)."""
+    flags = (os.O_RDWR | os.O_CREAT | os.O_EXCL | getattr(os, "O_NOFOLLOW", 0)
+             | getattr(os, "O_CLOEXEC", 0) | getattr(os, "O_BINARY", 0))
+    for _ in range(100):
+        name = f"{prefix}{os.urandom(_RANDOM_DIGITS // 2).hex()}.tmp"
+        temp_path = os.path.join(folder, name)
+        try:
+            return os.open(temp_path, flags, 0o600), temp_path
+        except FileExistsError:
+            continue
+    raise FileExistsError(errno.EEXIST, "no unused name for a temporary file", folder)
+
+
+def _temporary_copy(
     path: str, data: bytes, info: os.stat_result, read: Optional[Tuple[bytes, FileStamp]]
-) -> None:
-    import tempfile  # only when a file is written
-
+) -> PendingWrite:
+    """`data` in a new file beside `path`, not yet flushed; _InPlace when the
+    new file cannot be made as the old one is."""
     folder = os.path.dirname(path)
     try:
-        fd, temp_path = tempfile.mkstemp(
-            dir=folder, prefix=temporary_prefix(path, os.getpid()), suffix=".tmp"
-        )
+        fd, temp_path = make_temporary(folder, temporary_prefix(path, os.getpid()))
     except PermissionError:
         raise _InPlace("its folder is not writable") from None
     except OSError as exc:
         raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
     try:
-        with os.fdopen(fd, "wb") as handle:
-            handle.write(data)
-            handle.flush()
-            os.fsync(handle.fileno())
-            made = os.fstat(handle.fileno())
+        try:
+            _write_all(fd, data, 0)
+            made = os.fstat(fd)
+        finally:
+            os.close(fd)
         if (made.st_uid, made.st_gid) != (info.st_uid, info.st_gid):
             try:
                 os.chown(temp_path, info.st_uid, info.st_gid)
@@ -247,13 +329,7 @@ def _replace(
         os.chmod(temp_path, stat.S_IMODE(info.st_mode))
         # After chmod, which would change an access ACL's mask.
         _copy_extended_attributes(path, temp_path)
-        _check_unchanged(path, read)
-        if read is None:
-            os.replace(temp_path, path)
-        else:
-            _swap_in(path, temp_path, read, made.st_ino)
-    except _NewerKeptThere:
-        raise
+        return PendingWrite(path, data, read, temp_path, made.st_ino)
     except BaseException as exc:  # an interruption too leaves no temporary file
         try:
             os.unlink(temp_path)
@@ -262,6 +338,117 @@ def _replace(
         if isinstance(exc, OSError):
             raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
         raise
+
+
+def _fsync_path(pending: PendingWrite) -> None:
+    assert pending.temp_path is not None
+    try:
+        fd = os.open(pending.temp_path, os.O_RDONLY | getattr(os, "O_CLOEXEC", 0))
+        try:
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+    except OSError as exc:
+        pending.error = f"cannot write: {exc.strerror or exc}"
+
+
+# Threads that flush a batch's temporary files, or remove the old files:
+# the file system does the work of all together (on ext4, one journal
+# commit flushes them all), which takes about as long as for one.
+_THREADS = 8
+
+
+def _in_threads(work: Callable[[PendingWrite], None], items: Sequence[PendingWrite]) -> None:
+    """`work` on each of `items`, in a few threads when there are several."""
+    if len(items) <= 1:
+        for item in items:
+            work(item)
+        return
+    import threading  # only for a batch of files
+
+    queue = iter(items)
+    lock = threading.Lock()
+
+    def worker() -> None:
+        while True:
+            with lock:
+                item = next(queue, None)
+            if item is None:
+                return
+            work(item)
+
+    threads = [threading.Thread(target=worker, daemon=True)
+               for _ in range(min(_THREADS, len(items)))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
+def flush(pending: Sequence[PendingWrite]) -> None:
+    """Flush the temporary files of `pending` to disk, in parallel; a file
+    that cannot be flushed gets its `error`, and `commit` refuses it."""
+    _in_threads(_fsync_path, [write for write in pending
+                              if not write.in_place and not write.done])
+
+
+def _remove_replaced(pending: PendingWrite) -> None:
+    if pending.replaced is not None:
+        try:
+            os.unlink(pending.replaced)
+        except OSError:
+            pass
+        pending.replaced = None
+
+
+def commit(pending: PendingWrite) -> str:
+    """Put a prepared file in place, after `flush`: its new bytes are on
+    disk before it takes the old file's name, so that a crash leaves either
+    the old file or the new one, never a part of one.  Returns the note
+    (empty unless written in place); raises SourceError, having removed the
+    temporary file, when the file changed since it was read or cannot be
+    written."""
+    if pending.in_place:
+        _write_in_place(pending.path, pending.data, pending.read)
+        pending.done = True
+        return pending.note
+    assert pending.temp_path is not None
+    try:
+        if pending.error is not None:
+            raise SourceError(pending.error)
+        _check_unchanged(pending.path, pending.read)
+        _swap_in(pending)
+        return ""
+    except _NewerKeptThere:
+        raise
+    except BaseException as exc:  # an interruption too leaves no temporary file
+        pending.discard()
+        if isinstance(exc, OSError):
+            raise SourceError(f"cannot write: {exc.strerror or exc}") from exc
+        raise
+
+
+def sync_folders(pending: Sequence[PendingWrite]) -> None:
+    """Remove the old files that the files put in place replaced (in
+    parallel: freeing a file's blocks can wait on the disk), then flush the
+    folders of those files, each once, so that their new names are on disk
+    too.  A folder that cannot be flushed (a file system that does not flush
+    folders) is left to the system."""
+    _in_threads(_remove_replaced, [write for write in pending if write.replaced is not None])
+    folders = {os.path.dirname(write.path) for write in pending
+               if write.done and not write.in_place}
+    for folder in sorted(folders):
+        try:
+            fd = os.open(folder, os.O_RDONLY | getattr(os, "O_DIRECTORY", 0)
+                         | getattr(os, "O_CLOEXEC", 0))
+        except OSError:
+            continue
+        try:
+            os.fsync(fd)
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
 
 
 def _copy_extended_attributes(source: str, target: str) -> None:
@@ -306,24 +493,31 @@ def _is_as_read(path: str, read: Tuple[bytes, FileStamp]) -> bool:
         return False
 
 
-def _swap_in(path: str, temp_path: str, read: Tuple[bytes, FileStamp], ours: int) -> None:
-    """Put the file at `temp_path` (inode `ours`) in the place of `path`,
-    unless `path` is no longer the file that was read.
+def _swap_in(pending: PendingWrite) -> None:
+    """Put the temporary file of `pending` in the place of its file, unless
+    that is no longer the file that was read.
 
     Where the two names can be swapped atomically, they are, and the file
-    that comes out under `temp_path` is compared with what was read: a save
-    made since (an editor renaming its new file over `path`) comes out
+    that comes out under the temporary name is compared with what was read:
+    a save made since (an editor renaming its new file over the file, or
+    writing it in place, even within one tick of the clock) comes out
     different and is swapped back, so no save is ever replaced by older
-    text.  Elsewhere the file is checked just before it is renamed over,
+    text.  Elsewhere the file is compared just before it is renamed over,
     which leaves a short window.  When SourceError is raised, the caller
     removes the temporary name.
     """
+    path, temp_path, read = pending.path, pending.temp_path, pending.read
+    assert temp_path is not None
     with _stops_held():
         if not exchange(temp_path, path):
+            if read is not None and not _is_as_read(path, read):
+                raise SourceError(_CHANGED)
             os.replace(temp_path, path)
+            pending.done = True
             return
-        if _is_as_read(temp_path, read):
-            os.unlink(temp_path)  # the old file
+        if read is None or _is_as_read(temp_path, read):
+            pending.done = True
+            pending.replaced = temp_path  # the old file, removed by sync_folders
             return
         # A newer save was swapped out: put it back.  Should another save
         # have landed on the aligned file meanwhile, that one is newer
@@ -331,7 +525,7 @@ def _swap_in(path: str, temp_path: str, read: Tuple[bytes, FileStamp], ours: int
         try:
             exchange(temp_path, path)
             returned = os.stat(temp_path).st_ino
-            if returned != ours:
+            if returned != pending.inode:
                 exchange(temp_path, path)
         except OSError as exc:
             raise _NewerKeptThere(
@@ -353,19 +547,19 @@ def _write_all(fd: int, data: bytes, offset: int) -> None:
         offset += written
 
 
-@contextlib.contextmanager
-def _stops_held() -> Iterator[None]:
+class _stops_held:
     """SIGINT and SIGTERM wait until the block is done."""
-    stops = {signal.SIGINT, signal.SIGTERM}
-    try:
-        previous = signal.pthread_sigmask(signal.SIG_BLOCK, stops)
-    except (AttributeError, OSError, ValueError):  # no signal masks here
-        previous = None
-    try:
-        yield
-    finally:
-        if previous is not None:
-            signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+    def __enter__(self) -> None:
+        stops = {signal.SIGINT, signal.SIGTERM}
+        try:
+            self.previous: Any = signal.pthread_sigmask(signal.SIG_BLOCK, stops)
+        except (AttributeError, OSError, ValueError):  # no signal masks here
+            self.previous = None
+
+    def __exit__(self, *exc_info: Any) -> None:
+        if self.previous is not None:
+            signal.pthread_sigmask(signal.SIG_SETMASK, self.previous)
 
 
 def _write_in_place(path: str, data: bytes, read: Optional[Tuple[bytes, FileStamp]]) -> None:
