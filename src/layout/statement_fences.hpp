@@ -75,6 +75,11 @@ public:
     void protect(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& padded);
     void protect(std::size_t first, std::size_t last);
 
+    // Whether write() could only give each line its own ending back: no
+    // fences requested, and none of zorbel's own fences and marks kept. The
+    // grouper may then write each line with its ending itself.
+    bool writes_endings_only() const;
+
     // `aligned` holds the map's lines as the grouper wrote them, each followed
     // by a line feed; returns them with their own endings and the fence
     // lines, each fence line with the ending of the line next to it. Text
