@@ -1,6 +1,8 @@
 // Python's tokenizer for the equivalence check (see python_tokens.hpp).
 #include "python_tokens.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "version_rules.hpp"
@@ -11,11 +13,20 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_name_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == '_' || u >= 0x80;
-}
+// Per byte: whether it may stand in a name (ASCII letters, digits, `_`, and
+// every byte of a UTF-8 sequence: Python checks the characters themselves).
+struct NameBytes {
+    bool in_name[256] = {};
+    constexpr NameBytes() {
+        for (int u = 0; u < 256; ++u) {
+            in_name[u] = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                         u == '_' || u >= 0x80;
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
+
+bool is_name_char(char c) { return kNameBytes.in_name[static_cast<unsigned char>(c)]; }
 
 bool is_name_start(char c) { return is_name_char(c) && !is_digit(c); }
 
@@ -84,12 +95,59 @@ bool fields_closed(std::string_view body) {
     return open == 0;
 }
 
-// The operators of Python 3.8-3.13, longest first.
-constexpr std::string_view kThreeCharOps[] = {"**=", "//=", ">>=", "<<=", "..."};
-constexpr std::string_view kTwoCharOps[] = {"!=", "%=", "&=", "**", "*=", "+=", "-=",
-                                            "->", "//", "/=", ":=", "<<", "<=", "==",
-                                            ">=", ">>", "@=", "^=", "|="};
-constexpr std::string_view kOneCharOps = "%&()*+,-./:;<=>@[]^{|}~";
+// The length of the operator of Python 3.8-3.13 with more than one
+// character that starts with `c`, `c1`, `c2` (bytes past the text's end are
+// NUL), longest first: the three-character `**=`, `//=`, `>>=`, `<<=`,
+// `...`; the two-character `!=`, `%=`, `&=`, `**`, `*=`, `+=`, `-=`, `->`,
+// `//`, `/=`, `:=`, `<<`, `<=`, `==`, `>=`, `>>`, `@=`, `^=`, `|=`; else 0.
+std::size_t long_operator_length(char c, char c1, char c2) {
+    switch (c) {
+        case '*': case '/': case '<': case '>':
+            if (c1 == c) return c2 == '=' ? 3 : 2;
+            if (c1 == '=') return 2;
+            return 0;
+        case '.':
+            return c1 == '.' && c2 == '.' ? 3 : 0;
+        case '-':
+            return c1 == '=' || c1 == '>' ? 2 : 0;
+        case '!': case '%': case '&': case '+': case ':': case '=': case '@': case '^': case '|':
+            return c1 == '=' ? 2 : 0;
+        default:
+            return 0;
+    }
+}
+
+// The first position from `i` on whose byte is `a`, `b`, `c` or `d`, or
+// text.size(). Eight bytes are tested at once: a byte of a word equals `x`
+// where the word XOR `x` in every byte has a zero byte.
+std::size_t find_any_of(std::string_view text, std::size_t i, char a, char b, char c, char d) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto zero_byte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+    const std::uint64_t xa = ones * static_cast<unsigned char>(a);
+    const std::uint64_t xb = ones * static_cast<unsigned char>(b);
+    const std::uint64_t xc = ones * static_cast<unsigned char>(c);
+    const std::uint64_t xd = ones * static_cast<unsigned char>(d);
+    const std::size_t n = text.size();
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        if ((zero_byte(w ^ xa) | zero_byte(w ^ xb) | zero_byte(w ^ xc) | zero_byte(w ^ xd)) != 0) break;
+    }
+    while (i < n && text[i] != a && text[i] != b && text[i] != c && text[i] != d) ++i;
+    return i;
+}
+
+// Per byte: whether it is a one-character operator (`!` aside, an operator
+// from 3.12 on).
+struct OneCharOps {
+    bool is_op[256] = {};
+    constexpr OneCharOps() {
+        constexpr std::string_view ops = "%&()*+,-./:;<=>@[]^{|}~";
+        for (const char c : ops) is_op[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr OneCharOps kOneCharOps;
 
 }  // namespace
 
@@ -233,8 +291,7 @@ bool TokenStream::code_token() {
     if (pos_ >= text_.size()) return at_end_of_text();
     const char c = text_[pos_];
     if (c == '#') {
-        std::size_t end = pos_;
-        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+        const std::size_t end = find_any_of(text_, pos_, '\n', '\r', '\n', '\r');
         push(Kind::Comment, pos_, end, line_);
         pos_ = end;
         return true;
@@ -372,21 +429,12 @@ bool TokenStream::number() {
 
 bool TokenStream::operator_token() {
     Frame& frame = frames_.back();
-    const std::string_view rest = text_.substr(pos_, 3);
-    std::size_t length = 0;
-    for (std::string_view op : kThreeCharOps) {
-        if (rest == op) length = 3;
-    }
-    if (length == 0 && rest.size() >= 2) {
-        for (std::string_view op : kTwoCharOps) {
-            if (rest.substr(0, 2) == op) length = 2;
-        }
-    }
     const char c = text_[pos_];
+    std::size_t length = long_operator_length(c, at(pos_ + 1), at(pos_ + 2));
     const bool in_field = frame.where == Where::FstringField;
     if (in_field && frame.brackets == 0 && c == ':') length = 1;  // the field's format follows
     if (length == 0) {
-        if (kOneCharOps.find(c) != std::string_view::npos ||
+        if (kOneCharOps.is_op[static_cast<unsigned char>(c)] ||
             (c == '!' && version_.minor >= 12)) {
             length = 1;
         } else {
@@ -427,6 +475,7 @@ bool TokenStream::string_body(std::size_t begin, std::size_t quote_at, bool raw,
     const std::size_t body = i;
     std::size_t body_end = 0;
     for (;;) {
+        i = find_any_of(text_, i, quote, '\\', '\n', '\r');  // bytes of no meaning here passed over
         if (i >= text_.size()) {
             return fail(triple ? "unterminated triple-quoted string literal"
                                : "unterminated string literal");

@@ -22,6 +22,16 @@ std::string_view without_trailing_space(std::string_view text) {
     return text;
 }
 
+// a == b, without a call for the short texts most tokens have.
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 // Whether only the kind of a token counts, not its text.
 bool kind_only(Kind kind) {
     return kind == Kind::Newline || kind == Kind::Nl || kind == Kind::Indent ||
@@ -194,7 +204,7 @@ VerifyResult same_under(std::string_view source, std::string_view result, Python
             extra->ready = false;
             continue;
         }
-        if (x.kind != y.kind || (!kind_only(x.kind) && x.text != y.text)) {
+        if (x.kind != y.kind || (!kind_only(x.kind) && !same_text(x.text, y.text))) {
             return outcome(Verdict::Different, a, b, "a token differs");
         }
         if (is_template_start(x.kind)) {
