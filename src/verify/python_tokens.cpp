@@ -117,10 +117,20 @@ std::size_t long_operator_length(char c, char c1, char c2) {
     }
 }
 
+// Per byte: whether it ends a line or may begin a token that reaches past
+// its line (a quote, a backslash) or a comment.
+struct LineBytes {
+    bool special[256] = {};
+    constexpr LineBytes() {
+        for (const char c : {'\n', '\r', '\'', '"', '\\', '#'}) special[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr LineBytes kLineBytes;
+
 // The first position from `i` on whose byte is `a`, `b`, `c` or `d`, or
 // text.size(). Eight bytes are tested at once: a byte of a word equals `x`
 // where the word XOR `x` in every byte has a zero byte.
-std::size_t find_any_of(std::string_view text, std::size_t i, char a, char b, char c, char d) {
+inline std::size_t find_any_of(std::string_view text, std::size_t i, char a, char b, char c, char d) {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     const auto zero_byte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
@@ -189,6 +199,42 @@ bool TokenStream::next(Token& token) {
     }
     token = pending_[next_pending_++];
     return true;
+}
+
+std::size_t TokenStream::same_line_ahead(const TokenStream& other) const {
+    const bool waiting = next_pending_ != pending_.size() || other.next_pending_ != other.pending_.size();
+    if (waiting || done_ || other.done_ || failed() || other.failed() || frames_.size() != 1 ||
+        other.frames_.size() != 1 || depth_ != other.depth_ || at_line_start_ != other.at_line_start_ ||
+        line_has_tokens_ != other.line_has_tokens_) {
+        return 0;
+    }
+    const std::size_t a = pos_;
+    const std::size_t b = other.pos_;
+    const auto line_starts_at = [](std::string_view text, std::size_t at) {
+        return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+    };
+    if (a >= text_.size() || b >= other.text_.size() || !line_starts_at(text_, a) ||
+        !line_starts_at(other.text_, b)) {
+        return 0;
+    }
+    std::size_t end = a;
+    while (end < text_.size() && !kLineBytes.special[static_cast<unsigned char>(text_[end])]) ++end;
+    const std::size_t ending = line_ending(end);
+    if (ending == 0) return 0;  // a quote, backslash or `#`, or the last line without a line break
+    const std::size_t length = end + ending - a;
+    if (other.text_.substr(b, length) != text_.substr(a, length)) return 0;
+    if (indents_ != other.indents_ || alt_indents_ != other.alt_indents_) return 0;
+    return length;
+}
+
+void TokenStream::follow(const TokenStream& leader, std::size_t length) {
+    pos_ += length;
+    ++line_;  // one line: it holds no backslash continuation
+    depth_ = leader.depth_;
+    at_line_start_ = leader.at_line_start_;
+    line_has_tokens_ = leader.line_has_tokens_;
+    indents_ = leader.indents_;
+    alt_indents_ = leader.alt_indents_;
 }
 
 bool TokenStream::fail(std::string message) {

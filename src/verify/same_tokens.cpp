@@ -152,6 +152,29 @@ VerifyResult same_under(std::string_view source, std::string_view result, Python
     int fstring_depth = 0;
     std::size_t fstring_a = 0, fstring_b = 0;  // where the outermost f-string starts
     for (;;) {
+        // A line that both texts hold alike, read alike from the same state,
+        // gives both the same tokens, none of them a comment (so the fence
+        // states of the sides do not matter): the source's are read (for
+        // their errors) and the result moves past the line. The result's
+        // last token stands as it would, with its own line.
+        while (!a.ready && !b.ready && fstring_depth == 0) {
+            const std::size_t length = a.stream.same_line_ahead(b.stream);
+            if (length == 0) break;
+            const std::size_t end = a.stream.position() + length;
+            const std::size_t b_line = b.stream.line();
+            while (a.stream.position() < end || a.stream.waiting()) {
+                if (!a.stream.next(a.token)) break;
+                if (a.token.kind != Kind::Nl) {
+                    b.token = a.token;
+                    b.token.line = b_line;
+                }
+            }
+            if (a.stream.failed()) {
+                return VerifyResult{Verdict::Undecided, a.stream.line(), b.token.line,
+                                    "the source's tokens: " + a.stream.error()};
+            }
+            b.stream.follow(a.stream, length);
+        }
         if (!a.ready && !a.advance()) {
             return VerifyResult{Verdict::Undecided, a.stream.line(), b.token.line,
                                 "the source's tokens: " + a.stream.error()};
