@@ -327,6 +327,13 @@ def test_alike_lines_are_read_in_context(source, result, expected):
     assert _zorbel.verify_tokens(source, result, target_version="py312") == expected
 
 
+def test_a_lone_carriage_return_is_not_the_start_of_a_crlf():
+    # The source's first line ends in a lone CR, the result's in CR LF: the
+    # lines differ, and the result's second line is its line 2.
+    verdict = _zorbel.verify_tokens("\r\\\n\n\r\n", "\r\n\t\r\n", target_version="py38")
+    assert verdict == ("different", 3, 3, "a token differs (under the rules of Python 3.8)")
+
+
 @pytest.mark.parametrize("target", ["py37", "py315", "3.12", ""])
 def test_unknown_target_versions_are_refused(target):
     with pytest.raises(ValueError, match="py38 to py314"):

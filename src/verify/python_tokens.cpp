@@ -222,7 +222,12 @@ std::size_t TokenStream::same_line_ahead(const TokenStream& other) const {
     const std::size_t ending = line_ending(end);
     if (ending == 0) return 0;  // a quote, backslash or `#`, or the last line without a line break
     const std::size_t length = end + ending - a;
-    if (other.text_.substr(b, length) != text_.substr(a, length)) return 0;
+    // The same bytes, and a line break that ends there in the other text too
+    // (a lone CR here may be the first byte of a CR LF there).
+    if (other.text_.substr(b, length) != text_.substr(a, length) ||
+        other.line_ending(b + (end - a)) != ending) {
+        return 0;
+    }
     if (indents_ != other.indents_ || alt_indents_ != other.alt_indents_) return 0;
     return length;
 }
