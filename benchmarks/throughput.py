@@ -26,9 +26,11 @@ import json
 import os
 import platform
 import random
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 import tokenize
 from pathlib import Path
@@ -281,6 +283,186 @@ def measure_peak(kind: str) -> dict:
 
 
 # --------------------------------------------------------------------------
+# The core on one buffer of each size: align (with and without a fence
+# comment), the token check, against counting line feeds in the same bytes;
+# and the peak memory of each call in a fresh process per size.
+
+# A real `# fmt: off` / `# fmt: on` pair at the top: align then maps the
+# statements of the whole text (where zorbel's own fences may be to take out).
+FMT_HEAD = "# fmt: off\nPAIRS = [1,  2]\n# fmt: on\n"
+# One character of two bytes per character in a str, and one of four.
+WIDE_HEAD = "# \u2014\n"
+CORE_KINDS = ("ascii", "ascii_fmt", "wide", "corpus")
+CORE_KIND_LABELS = {
+    "ascii": "ASCII files",
+    "ascii_fmt": "ASCII files + a fmt: off/on pair",
+    "wide": "ASCII files + one U+2014 (2 bytes a character)",
+    "corpus": "whole corpus (4 bytes a character)",
+}
+FENCE_COMMENT = re.compile(r"#[ \t]*fmt:[ \t]*(on|off|skip)")
+
+
+def checked_texts(texts: list[str]) -> list[str]:
+    """The files that the check's tokenizer reads to their end, that end in
+    a line feed and hold no fence comment: repeated into one buffer, they
+    stay one text Python can read, and only FMT_HEAD adds a fence."""
+    return [t for t in texts if t.endswith("\n") and not FENCE_COMMENT.search(t)
+            and _zorbel.token_error(t) is None]
+
+
+def core_buffer(texts: list[str], kind: str, size: int) -> str:
+    """A buffer of `kind` (CORE_KINDS) of at least `size` UTF-8 bytes (to the
+    end of a file), made of the checked texts (ASCII ones only but for
+    "corpus")."""
+    if kind != "corpus":
+        texts = [t for t in texts if t.isascii()]
+    # Whole files, shuffled once with a fixed seed, so that the buffer ends
+    # where a file does and stays one text Python can read.
+    order = list(texts)
+    random.Random(0).shuffle(order)
+    parts, total = [], 0
+    while total < size:
+        for t in order:
+            parts.append(t)
+            total += utf8_size(t)
+            if total >= size:
+                break
+    buf = "".join(parts)
+    if kind == "ascii_fmt":
+        return FMT_HEAD + buf
+    if kind == "wide":
+        return WIDE_HEAD + buf
+    return buf
+
+
+def measure_core_scaling(texts: list[str], kinds: tuple[str, ...], repeats: int) -> dict:
+    """Per kind and size: CPU seconds (median) of align, of the token check
+    (the buffer against its aligned result) and of bytes.count(b"\n") on
+    the buffer's UTF-8, and reformat_buffer's for comparison."""
+    z = _zorbel.PythonLineTokenizer()
+    out: dict = {}
+    for kind in kinds:
+        points = []
+        for size_mb in SCALING_SIZES_MB:
+            buf = core_buffer(texts, kind, size_mb * MB)
+            data = buf.encode("utf-8")
+            aligned = _zorbel.align(buf)
+            n = max(repeats, 9) if size_mb < 20 else max(3, repeats // 2)
+            calls = {
+                "count_lf": lambda: data.count(b"\n"),
+                "align": lambda: _zorbel.align(buf),
+                "verify_tokens": lambda: _zorbel.verify_tokens(buf, aligned),
+                "reformat_buffer": lambda: z.reformat_buffer(buf),
+            }
+            point = {"size_mb": size_mb, "bytes": len(data), "lines": line_count(buf),
+                     "verdict": _zorbel.verify_tokens(buf, aligned)[0]}
+            for name, fn in calls.items():
+                runs = [timed(fn) for _ in range(n)]
+                point[name] = statistics.median(runs)
+            points.append(point)
+            del buf, data, aligned
+            print(f"  core {kind} {size_mb} MB done", file=sys.stderr, flush=True)
+        out[kind] = points
+    return out
+
+
+def core_peak_child(kind: str, call: str, path: str) -> None:
+    """In a fresh process: reads the UTF-8 bytes at `path` as a str (and its
+    aligned result for the check), resets the peak resident size, makes one
+    call and prints the figures as JSON."""
+    import resource
+    baseline = read_status("VmRSS")  # the interpreter and the module
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    size = len(text.encode("utf-8"))
+    str_bytes = sys.getsizeof(text)
+    other = _zorbel.align(text) if call == "verify_tokens" else None
+    z = _zorbel.PythonLineTokenizer()
+    gc.collect()
+    try:
+        with open("/proc/self/clear_refs", "w") as f:
+            f.write("5")  # resets VmHWM to the current resident size
+        method = "VmHWM after clear_refs"
+    except OSError:
+        method = "ru_maxrss (includes reading the text)"
+    before = read_status("VmRSS")
+    if call == "align":
+        out = _zorbel.align(text)
+    elif call == "reformat_buffer":
+        out = z.reformat_buffer(text)
+    else:
+        out = _zorbel.verify_tokens(text, other)
+    peak = read_status("VmHWM") if method.startswith("VmHWM") else \
+        resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    del out
+    print(json.dumps({
+        "kind": kind, "call": call, "bytes": size, "str_bytes": str_bytes,
+        "str_bytes_after": sys.getsizeof(text), "baseline_rss": baseline,
+        "rss_before_call": before, "peak_rss": peak,
+        "ru_maxrss": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024,
+        "per_utf8_byte": peak / size, "per_str_byte": peak / str_bytes,
+        "call_per_utf8_byte": (peak - before) / size, "method": method,
+    }))
+
+
+PEAK_SIZES_MB = (1, 10, 100)
+PEAK_CALLS = ("align", "reformat_buffer", "verify_tokens")
+
+
+def measure_core_peaks(texts: list[str], tmp_dir: Path) -> list[dict]:
+    """core_peak_child for every kind, size and call, each in a fresh process."""
+    found = []
+    for kind in CORE_KINDS:
+        for size_mb in PEAK_SIZES_MB:
+            path = tmp_dir / f"{kind}-{size_mb}.py"
+            path.write_bytes(core_buffer(texts, kind, size_mb * MB).encode("utf-8"))
+            for call in PEAK_CALLS:
+                proc = subprocess.run(
+                    [sys.executable, __file__, "--core-peak-child", kind, call, str(path)],
+                    capture_output=True, text=True, check=True)
+                point = json.loads(proc.stdout.strip().splitlines()[-1])
+                point["size_mb"] = size_mb
+                found.append(point)
+            path.unlink()
+        print(f"  peaks {kind} done", file=sys.stderr, flush=True)
+    return found
+
+
+def report_core(res: dict) -> list[str]:
+    out = []
+    out.append("")
+    out.append("the core on one buffer (ms of CPU time per MB of UTF-8; x count = this / bytes.count(b\"\\n\")):")
+    head = (f"{'buffer':<44}{'MB':>5}{'count':>8}{'align':>8}{'x count':>9}{'check':>8}"
+            f"{'x count':>9}{'rb':>8}  check says")
+    out.append(head)
+    out.append("-" * len(head))
+    for kind, points in res["core_scaling"].items():
+        for p in points:
+            mb = p["bytes"] / MB
+            ms = {k: p[k] * 1000 / mb for k in ("count_lf", "align", "verify_tokens", "reformat_buffer")}
+            out.append(f"{CORE_KIND_LABELS[kind]:<44}{p['size_mb']:>5}{ms['count_lf']:>8.3f}"
+                       f"{ms['align']:>8.2f}{ms['align'] / ms['count_lf']:>9.0f}"
+                       f"{ms['verify_tokens']:>8.2f}{ms['verify_tokens'] / ms['count_lf']:>9.0f}"
+                       f"{ms['reformat_buffer']:>8.2f}  {p['verdict']}")
+    out.append("linearity, ms per MB at 100 MB / ms per MB at 1 MB (target <= 1.2):")
+    for kind, lin in res["core_linearity"].items():
+        out.append(f"  {CORE_KIND_LABELS[kind]:<44}" + "  ".join(f"{k} {v:.2f}" for k, v in lin.items()))
+    out.append("")
+    out.append("peak resident size of a fresh process during one call, per byte of the input "
+               "(target: at most 4 x the input str):")
+    head = (f"{'buffer':<44}{'call':<17}{'MB':>5}{'peak MB':>9}{'/ UTF-8':>9}{'/ str':>7}"
+            f"{'call / UTF-8':>14}{'UTF-8 kept':>12}")
+    out.append(head)
+    out.append("-" * len(head))
+    for p in res["core_peaks"]:
+        kept = "yes" if p["str_bytes_after"] != p["str_bytes"] else "no"
+        out.append(f"{CORE_KIND_LABELS[p['kind']]:<44}{p['call']:<17}{p['size_mb']:>5}"
+                   f"{p['peak_rss'] / MB:>9.0f}{p['per_utf8_byte']:>9.2f}{p['per_str_byte']:>7.2f}"
+                   f"{p['call_per_utf8_byte']:>14.2f}{kept:>12}")
+    return out
+
+
+# --------------------------------------------------------------------------
 # Report
 
 
@@ -312,6 +494,21 @@ def plot(points: list[dict], latin1_points: list[dict], path: Path) -> bool:
     fig.savefig(path)
     plt.close(fig)
     return True
+
+
+def core_figures(texts: list[str], repeats: int) -> dict:
+    """The figures of report_core: scaling, linearity and peaks."""
+    checked = checked_texts(texts)
+    scaling = measure_core_scaling(checked, CORE_KINDS, repeats)
+    linearity = {}
+    for kind, points in scaling.items():
+        first, last = points[0], points[-1]
+        linearity[kind] = {k: (last[k] / last["bytes"]) / (first[k] / first["bytes"])
+                           for k in ("align", "verify_tokens", "reformat_buffer", "count_lf")}
+    with tempfile.TemporaryDirectory() as tmp:
+        peaks = measure_core_peaks(checked, Path(tmp))
+    return {"core_files": len(checked), "core_scaling": scaling, "core_linearity": linearity,
+            "core_peaks": peaks}
 
 
 def report(res: dict) -> str:
@@ -375,6 +572,11 @@ def report(res: dict) -> str:
     check = files["verify_tokens"]
     out.append(f"         the token check (verify_tokens) reads {check['bytes_read'] / MB / check['median_s']:.1f}"
                f" MB/s of source plus aligned result")
+    if "core_scaling" in res:
+        out.extend(report_core(res))
+        out.append("targets: align's ms per MB at 100 MB within 1.2 x of 1 MB: {}  "
+                   "peak at 100 MB <= 4 x the input str: {}".format(
+                       *("yes" if t[k] else "NO" for k in ("core_linear", "core_peak"))))
     if res["stdlib_tokenize_errors"]:
         out.append(f"(the tokenize module stopped early on {res['stdlib_tokenize_errors']} files)")
     return "\n".join(out)
@@ -386,9 +588,20 @@ def main() -> None:
     ap.add_argument("--json", type=Path, default=HERE / "results.json")
     ap.add_argument("--plot", type=Path, default=HERE / "scaling.png")
     ap.add_argument("--peak-child", choices=("corpus", "latin1"), help=argparse.SUPPRESS)
+    ap.add_argument("--core-peak-child", nargs=3, help=argparse.SUPPRESS)
+    ap.add_argument("--core-only", action="store_true",
+                    help="only the core's figures on one buffer (scaling, peaks); no JSON, no plot")
     args = ap.parse_args()
     if args.peak_child:
         peak_child(args.peak_child)
+        return
+    if args.core_peak_child:
+        core_peak_child(*args.core_peak_child)
+        return
+    if args.core_only:
+        texts, _ = load_corpus()
+        res = core_figures(texts, args.repeats)
+        print("\n".join(report_core(res)))
         return
 
     started = time.perf_counter()
@@ -457,6 +670,11 @@ def main() -> None:
             "pep8_vs_reformat_buffer": files["align_pep8"]["median_s"] <= 1.5 * rb["median_s"],
         },
     }
+    texts, _ = load_corpus()
+    res.update(core_figures(texts, args.repeats))
+    del texts
+    res["targets"]["core_linear"] = all(v["align"] <= 1.2 for v in res["core_linearity"].values())
+    res["targets"]["core_peak"] = all(p["per_str_byte"] <= 4 for p in res["core_peaks"] if p["size_mb"] == 100)
     res["plot"] = str(args.plot) if plot(scaling, scaling_latin1, args.plot) else None
     res["wall_seconds"] = time.perf_counter() - started
     args.json.write_text(json.dumps(res, indent=2) + "\n")

@@ -95,24 +95,65 @@ const char* verdict_name(zorbel::Verdict verdict) {
 
 // A text as a view of its UTF-8 bytes, plus the object that holds them. The
 // core runs without the interpreter lock, while another thread may resize or
-// change a bytearray: a bytearray's bytes are copied first. A str's UTF-8
-// and a bytes object's bytes cannot change, and are read in place.
+// change a bytearray: a bytearray's bytes are copied first. A bytes object's
+// bytes and an ASCII str's characters (its UTF-8) cannot change, and are
+// read in place. Any other str is encoded into a bytes object of its own,
+// which the call drops when it is done: asking a str for its UTF-8 in place
+// would make Python keep that copy as long as the str lives.
 struct HeldText {
     std::string_view view;
     py::object owner;
 };
 
-// `item` itself, or a bytes copy of it when it is a bytearray.
+// `item` itself, or a bytes copy of it when it is a bytearray, or its UTF-8
+// as a new bytes object when it is a str that is not ASCII. A null object
+// (the error cleared) when a str's UTF-8 cannot be had (a lone surrogate).
 py::object unchanging(py::handle item) {
-    if (!PyByteArray_Check(item.ptr())) return py::reinterpret_borrow<py::object>(item);
-    return py::bytes(PyByteArray_AS_STRING(item.ptr()),
-                     static_cast<py::ssize_t>(PyByteArray_GET_SIZE(item.ptr())));
+    if (PyByteArray_Check(item.ptr())) {
+        return py::bytes(PyByteArray_AS_STRING(item.ptr()),
+                         static_cast<py::ssize_t>(PyByteArray_GET_SIZE(item.ptr())));
+    }
+    if (PyUnicode_Check(item.ptr())) {
+#if !defined(PYPY_VERSION)
+#if PY_VERSION_HEX < 0x030C0000
+        if (PyUnicode_READY(item.ptr()) != 0) {
+            PyErr_Clear();
+            return py::object();
+        }
+#endif
+        // An ASCII str's characters are its UTF-8: Python hands them out
+        // without a copy.
+        if (PyUnicode_IS_ASCII(item.ptr())) return py::reinterpret_borrow<py::object>(item);
+#endif
+        py::object encoded = py::reinterpret_steal<py::object>(PyUnicode_AsUTF8String(item.ptr()));
+        if (!encoded) PyErr_Clear();
+        return encoded;
+    }
+    return py::reinterpret_borrow<py::object>(item);
+}
+
+// Whether unchanging(item) is another object than `item`.
+bool replaced(py::handle item) {
+    if (PyByteArray_Check(item.ptr())) return true;
+    if (!PyUnicode_Check(item.ptr())) return false;
+#if defined(PYPY_VERSION)
+    return true;
+#else
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(item.ptr()) != 0) {
+        PyErr_Clear();
+        return true;
+    }
+#endif
+    return !PyUnicode_IS_ASCII(item.ptr());
+#endif
 }
 
 // The lines of `reformat_lines` as views of their UTF-8 bytes, plus a tuple
 // that owns every line: another thread may change the caller's list while
 // the core runs, and the tuple keeps each viewed string alive (and each
-// bytearray's bytes as a copy) until the call returns.
+// bytearray's bytes as a copy, each str's that is not ASCII as a bytes
+// object of its UTF-8) until the call returns.
 struct HeldLines {
     std::vector<std::string_view> views;
     py::object owner;
@@ -157,11 +198,13 @@ struct type_caster<HeldLines> {
         }
         const auto count = PyTuple_GET_SIZE(held.ptr());
         for (py::ssize_t i = 0; i < count; ++i) {
-            if (!PyByteArray_Check(PyTuple_GET_ITEM(held.ptr(), i))) continue;
+            if (!replaced(PyTuple_GET_ITEM(held.ptr(), i))) continue;
             // A fresh tuple: the one made from a tuple may be the caller's own.
             tuple copy(count);
             for (py::ssize_t j = 0; j < count; ++j) {
-                copy[static_cast<std::size_t>(j)] = unchanging(PyTuple_GET_ITEM(held.ptr(), j));
+                object item = unchanging(PyTuple_GET_ITEM(held.ptr(), j));
+                if (!item) return false;
+                copy[static_cast<std::size_t>(j)] = std::move(item);
             }
             held = std::move(copy);
             break;
@@ -184,6 +227,7 @@ struct type_caster<HeldText> {
     // Accepts what the caster of std::string_view accepts.
     bool load(handle src, bool convert) {
         object owner = unchanging(src);
+        if (!owner) return false;
         View view;
         if (!view.load(owner, convert)) return false;
         value.view = cast_op<std::string_view>(view);
@@ -218,7 +262,7 @@ PYBIND11_MODULE(_zorbel, m) {
     // The text is read in place as a view of its UTF-8 bytes.
     m.def(
         "align",
-        [](const HeldText& code, std::optional<bool> fences, const std::string& style,
+        [](HeldText& code, std::optional<bool> fences, const std::string& style,
            const std::string& fence_style,
            std::optional<std::vector<zorbel::LineRange>> line_ranges, long long line_length,
            int fence_min_lines, std::optional<std::vector<std::string>> align) {
@@ -239,9 +283,14 @@ PYBIND11_MODULE(_zorbel, m) {
                 // An empty list selects no line at all.
                 if (selection.ranges.empty()) selection.ranges.emplace_back(0, 0);
             }
-            // The core runs without the interpreter lock; `code` stays alive for the call.
-            py::gil_scoped_release release;
-            return zorbel::align(code.view, chosen, selection);
+            std::string aligned;
+            {
+                // The core runs without the interpreter lock; `code` stays alive for the call.
+                py::gil_scoped_release release;
+                aligned = zorbel::align(code.view, chosen, selection);
+            }
+            code.owner = py::object();  // an encoded copy goes before the result is made a str
+            return aligned;
         },
         "Align the similar lines of a Python source text into columns.\n\n"
         "style 'sections' keeps the source's spacing, pads only where a space stands and "
@@ -391,10 +440,14 @@ PYBIND11_MODULE(_zorbel, m) {
         // that threads can align in parallel; arguments are read and results
         // built with it.
         .def("reformat_buffer",
-             [](const PythonLineTokenizer& self, const HeldText& code, bool add_fmt_tag,
-                bool debug) {
-                 py::gil_scoped_release release;
-                 return self.reformat_text(code.view, add_fmt_tag, debug);
+             [](const PythonLineTokenizer& self, HeldText& code, bool add_fmt_tag, bool debug) {
+                 std::string text;
+                 {
+                     py::gil_scoped_release release;
+                     text = self.reformat_text(code.view, add_fmt_tag, debug);
+                 }
+                 code.owner = py::object();  // an encoded copy goes before the result is made a str
+                 return text;
              },
              "Reformat a code buffer, grouping lines with matching token patterns and "
              "indentation into blocks and aligning them into evn columns.",

@@ -336,3 +336,46 @@ def test_latin1_justification_is_accepted_and_fills_nothing(tok):
     assert tok.join_tokens(["x", "=", "1"], [3, 4, 4], ["L", "é", "L"]) == "x   = 1"
     # U+00CC and U+00EC clear to 0xCC: no code either, whatever the 0x20 bit.
     assert tok.join_tokens(["x", "=", "1"], [3, 4, 4], ["Ì", "ì", "L"]) == "x = 1"
+
+
+# Texts that are not ASCII: one, two and four bytes per character in a str.
+WIDE_TEXTS = ["café = 1\nx = 'é'\n", "x  =  '—'  # —\nyy = 2\n", "s = '😀'\nlonger = 2\n"]
+
+
+def _text_calls():
+    tok = PythonLineTokenizer()
+    return {
+        "align": lambda t: _zorbel.align(t),
+        "align fenced": lambda t: _zorbel.align(t, fences=True),
+        "reformat_buffer": lambda t: tok.reformat_buffer(t),
+        "reformat_lines": lambda t: tok.reformat_lines([t, t]),
+        "verify_tokens": lambda t: _zorbel.verify_tokens(t, t),
+        "python_tokens": lambda t: _zorbel.python_tokens(t),
+        "token_error": lambda t: _zorbel.token_error(t),
+    }
+
+
+@pytest.mark.skipif(sys.implementation.name != "cpython", reason="str sizes of CPython")
+@pytest.mark.parametrize("call", list(_text_calls()))
+@pytest.mark.parametrize("text", WIDE_TEXTS)
+def test_no_utf8_copy_stays_with_a_str_after_a_call(call, text):
+    # CPython keeps a str's UTF-8 with the str once it is asked for it in
+    # place; a text of 100 MB would keep 100 MB more for as long as it lives.
+    text = "".join(list(text))  # a fresh str, never asked for its UTF-8
+    size = sys.getsizeof(text)
+    result = _text_calls()[call](text)
+    assert sys.getsizeof(text) == size
+    # The same result as from the text's bytes, which are read in place.
+    assert result == _text_calls()[call](text.encode())
+
+
+def test_reformat_lines_reads_wide_and_ascii_lines_together(tok):
+    lines = ["x = 'é'", b"yy = 2", bytearray(b"zzz = 3"), "w = '😀'"]
+    assert tok.reformat_lines(lines) == tok.reformat_lines([bytes(line, "utf-8") if isinstance(line, str)
+                                                           else bytes(line) for line in lines])
+
+
+@pytest.mark.parametrize("call", ["align", "reformat_buffer", "reformat_lines"])
+def test_lone_surrogate_in_a_wide_text_is_refused(call):
+    with pytest.raises(TypeError):
+        _text_calls()[call]("x = 'é'\ny = '\udc80'\n")

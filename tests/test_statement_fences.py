@@ -552,3 +552,50 @@ def test_standard_library_without_final_line_breaks_is_stable_with_fences(stdlib
         source = text.rstrip("\r\n")
         once = core_align_sections(source, fences=True)
         assert core_align_sections(once, fences=True) == once, path
+
+
+# Texts in which `fmt:` stands outside any `# fmt: off`, `on` or `skip`
+# comment: they are aligned as the same texts with another word there.
+FMT_ELSEWHERE = [
+    "def unpack(fmt: str, data: bytes) -> tuple:\n    size = 1\n    count_all = 2\n",
+    "x = 1  # e_fmt: format of the header\nlonger = 2  # p_fmt: format\n",
+    "s = '# fmt: offset'\nname = 2\n",
+    "table = {\n    'fmt:': 1,\n    'other': 22,\n}\n",
+    "a = 1\r\nbbb = 2  # fmt: as written\r\ncc = 3\r\n",
+]
+
+
+@pytest.mark.parametrize("style", ["pep8", "sections"])
+@pytest.mark.parametrize("fences", [False, None])
+@pytest.mark.parametrize("text", FMT_ELSEWHERE)
+def test_fmt_outside_fence_comments_changes_nothing(text, fences, style):
+    other = _zorbel.align(text.replace("fmt:", "fmx:"), fences=fences, style=style)
+    assert _zorbel.align(text, fences=fences, style=style) == other.replace("fmx:", "fmt:")
+
+
+@pytest.mark.parametrize("spelling", ["skip", "module", "black"])
+@pytest.mark.parametrize("ending", ["\r\n", "\r"])
+@pytest.mark.parametrize("fences", [False, None])
+def test_own_fences_taken_out_or_kept_line_by_line_with_their_endings(spelling, ending, fences):
+    source = dedent(
+        """\
+        CODES = {
+            "ok": 200,
+            "not_found": 404,
+        }
+        timeout = 30  # seconds
+        retries_left = 3  # tries
+
+        done = False
+        """
+    )
+    fenced = _zorbel.align(source, fences=True, fence_style=spelling)
+    assert "fmt:" in fenced
+    again = _zorbel.align(fenced, fences=fences, fence_style=spelling)
+    # The same lines as from line feeds, each with the ending it had; a last
+    # line without a line break stays without one.
+    assert _zorbel.align(fenced.replace("\n", ending), fences=fences,
+                         fence_style=spelling) == again.replace("\n", ending)
+    assert _zorbel.align(fenced.rstrip("\n"), fences=fences, fence_style=spelling) == again.rstrip("\n")
+    if fences is False:
+        assert "fmt:" not in again

@@ -296,6 +296,44 @@ def test_a_difference_names_the_lines_of_both_texts():
     assert _zorbel.verify_tokens(source, result) == ("different", 4, 2, "a token differs")
 
 
+# Lines that both texts hold byte for byte are read once and passed over in
+# the other: what stands around them still decides, and a fault on such a
+# line is reported with each text's own line number.
+@pytest.mark.parametrize(
+    "source, result, expected",
+    [
+        # The same line under another indentation: the block differs.
+        ("if x:\n    y = 1\n    z = 2\n", "if x:\n    y = 1\nz = 2\n",
+         ("different", 3, 3, "a token differs")),
+        ("if x:\n  y = 1\n  z = 2\n", "if x:\n    y = 1\n  z = 2\n",
+         ("different", 3, 3,
+          "the aligned code is not valid Python: unindent does not match any outer indentation level")),
+        # The same lines inside brackets that the texts open differently.
+        ("f(a,\n  b)\nc = 1\n", "f(a)\n  b)\nc = 1\n", ("different", 1, 1, "a token differs")),
+        ("f(\n  b\n)\n", "f(\n  b\n)\n)\n", ("undecided", 4, 4, "the result's tokens: unmatched ')'")),
+        # Alike lines after fence lines that only the result has.
+        ("x = 1\nyy = 2\nz = $\n", f"{MODULE_OFF}\nx  = 1\nyy = 2\n{MODULE_ON}\nz = $\n",
+         ("undecided", 3, 5, "the source's tokens: invalid character '$'")),
+        ("if a:\n    x = 1\n  y = 2\n", f"{MODULE_OFF}\nif a:\n    x = 1\n  y = 2\n",
+         ("undecided", 3, 3, "the source's tokens: unindent does not match any outer indentation level")),
+        ("x = 1\nyy = 2\nzzz = 3\n", f"{MODULE_OFF}\nx   = 1\nyy  = 2\nzzz = 3\n{MODULE_ON}\n",
+         ("same", 0, 0, "")),
+        # A difference on the line after alike ones, and a comment among them.
+        ("a = 1\nb = 2\nc = 3\n", "a = 1\nb = 2\nc = 4\n", ("different", 3, 3, "a token differs")),
+        ("a = 1\n# n\nb = 2\n", "a = 1\n# m\nb = 2\n", ("different", 2, 2, "a comment is missing or changed")),
+    ],
+)
+def test_alike_lines_are_read_in_context(source, result, expected):
+    assert _zorbel.verify_tokens(source, result, target_version="py312") == expected
+
+
+def test_a_lone_carriage_return_is_not_the_start_of_a_crlf():
+    # The source's first line ends in a lone CR, the result's in CR LF: the
+    # lines differ, and the result's second line is its line 2.
+    verdict = _zorbel.verify_tokens("\r\\\n\n\r\n", "\r\n\t\r\n", target_version="py38")
+    assert verdict == ("different", 3, 3, "a token differs (under the rules of Python 3.8)")
+
+
 @pytest.mark.parametrize("target", ["py37", "py315", "3.12", ""])
 def test_unknown_target_versions_are_refused(target):
     with pytest.raises(ValueError, match="py38 to py314"):

@@ -250,6 +250,18 @@ std::vector<std::uint32_t> StatementFences::place_marks(std::vector<std::string_
     return marks;
 }
 
+bool StatementFences::writes_endings_only() const {
+    if (style_.fence_blocks) return false;
+    // The regions and marks that write() keeps without fences requested.
+    if (!map_.own_regions.empty() && (!selection_.every_line() || style_.keep_own_fences)) return false;
+    if (style_.keep_own_fences) {
+        for (const std::uint16_t f : map_.flags) {
+            if ((f & lexical::kOwnMark) != 0) return false;
+        }
+    }
+    return true;
+}
+
 std::string StatementFences::write(std::string_view aligned) {
     const std::size_t n = map_.lines.size();
     if (style_.fence_blocks && !style_.skip_marks) {
@@ -351,7 +363,7 @@ std::string StatementFences::write(std::string_view aligned) {
         const std::string_view line = lines[k];
         // A last line without a line break gets one when a fence follows it,
         // and so does that fence, as a second run would leave it.
-        const std::string_view ending = map_.endings[k];
+        const std::string_view ending = map_.ending(k);
         if (!ending.empty()) last_ending = ending;
         for (; next_kept < kept.size() && kept[next_kept]->first == k; ++next_kept) {
             text.append(kept[next_kept]->off);

@@ -93,6 +93,11 @@ public:
         return comment_padded_ != nullptr && k < comment_padded_->size() && (*comment_padded_)[k] != 0;
     }
 
+    // Whether write() could only give each line its own ending back: no
+    // fences requested, and none of zorbel's own fences and marks kept. The
+    // grouper may then write each line with its ending itself.
+    bool writes_endings_only() const;
+
     // `aligned` holds the map's lines as the grouper wrote them, each followed
     // by a line feed; returns them with their own endings and the fence
     // lines, each fence line with the ending of the line next to it. Text

@@ -62,27 +62,6 @@ inline std::size_t find_any_of4(std::string_view s, std::size_t i, unsigned char
     return i;
 }
 
-// Whether `s` holds the four bytes of `word` in a row. Eight starting
-// positions are tried at once: the words at the four offsets, each XORed with
-// its byte of `word` spread to all lanes and ORed together, have a zero byte
-// exactly where all four bytes match.
-inline bool holds_word4(std::string_view s, std::string_view word) {
-    using namespace byte_search;
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    const std::uint64_t a = kOnes * static_cast<unsigned char>(word[0]);
-    const std::uint64_t b = kOnes * static_cast<unsigned char>(word[1]);
-    const std::uint64_t c = kOnes * static_cast<unsigned char>(word[2]);
-    const std::uint64_t d = kOnes * static_cast<unsigned char>(word[3]);
-    for (; i + 11 <= n; i += 8) {
-        const char* p = s.data() + i;
-        const std::uint64_t x =
-            (load_word(p) ^ a) | (load_word(p + 1) ^ b) | (load_word(p + 2) ^ c) | (load_word(p + 3) ^ d);
-        if (((x - kOnes) & ~x & kHighs) != 0) return true;
-    }
-    return s.substr(i).find(word.substr(0, 4)) != std::string_view::npos;
-}
-
 // First position from `i` on whose byte is neither a space nor a tab, or s.size().
 inline std::size_t skip_spaces_and_tabs(std::string_view s, std::size_t i) {
     const std::size_t n = s.size();

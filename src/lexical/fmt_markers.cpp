@@ -18,6 +18,20 @@ std::size_t skip_blanks(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+bool holds_fmt_comment(std::string_view code) {
+    constexpr std::string_view word = "fmt:";
+    for (std::size_t at = code.find(word); at != std::string_view::npos; at = code.find(word, at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
+        if (before == 0 || code[before - 1] != '#') continue;
+        const std::string_view rest = code.substr(skip_blanks(code, at + word.size()));
+        if (rest.substr(0, 2) == "on" || rest.substr(0, 3) == "off" || rest.substr(0, 4) == "skip") {
+            return true;
+        }
+    }
+    return false;
+}
+
 FmtMarker fmt_marker(std::string_view line) {
     std::size_t i = skip_blanks(line, 0);
     if (i >= line.size() || line[i] != '#') return FmtMarker::None;

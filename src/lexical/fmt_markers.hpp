@@ -58,6 +58,14 @@ bool ends_with_skip(std::string_view body);
 // that mark (trailing white space aside) after white space.
 std::string_view without_skip_mark(std::string_view line, std::string_view mark);
 
+// Whether `code` may hold a formatter fence or skip comment: somewhere `#`,
+// spaces or tabs, `fmt:`, spaces or tabs, then `off`, `on` or `skip`. Every
+// `# fmt: off`, `# fmt: on` and `# fmt: skip` comment, zorbel's own fence
+// lines and skip marks among them, holds such bytes; most texts hold none
+// (`fmt:` alone is common: `def unpack(fmt: str)`), and are read without
+// looking for fences. Bytes inside a string literal count too.
+bool holds_fmt_comment(std::string_view code);
+
 // The number of spaces and tabs before the comment that ends `body` (as for
 // ends_with_fmt_skip), or 0 when it ends in no comment or is one.
 std::size_t trailing_comment_gap(std::string_view body);

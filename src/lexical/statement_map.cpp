@@ -115,26 +115,61 @@ bool opens_block_after_blank(const StatementMap& map, const std::vector<std::uin
     return skip_spaces_and_tabs(header, 0) < skip_spaces_and_tabs(line, 0);
 }
 
+// One line of the source as Python's reader splits it.
+struct SourceLine {
+    std::string_view text;
+    std::string_view ending;  // CR LF, CR, LF, or empty for a last line without one
+    std::size_t next;         // where the line after it begins
+    bool exists;              // false past the last line
+};
+
+std::uint8_t ending_kind(std::string_view ending) {
+    if (ending.empty()) return kNoEnding;
+    if (ending.size() == 2) return kCrLf;
+    return ending[0] == '\n' ? kLf : kCr;
+}
+
+// The number of lines for_each_python_line finds in `code`.
+std::size_t count_python_lines(std::string_view code) {
+    std::size_t lines = 0;
+    for (std::size_t i = find_either(code, 0, '\n', '\r'); i < code.size();
+         i = find_either(code, i + 1, '\n', '\r')) {
+        if (code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n') ++i;
+        ++lines;
+    }
+    const bool ends_with_break = !code.empty() && (code.back() == '\n' || code.back() == '\r');
+    return lines + (code.empty() || ends_with_break ? 0 : 1);
+}
+
 }  // namespace
 
 StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own) {
-    std::vector<std::string_view> raw;
-    std::vector<std::string_view> raw_endings;
-    for_each_python_line(code, [&](std::string_view line, std::string_view ending) {
-        raw.push_back(line);
-        raw_endings.push_back(ending);
-    });
+    // The text's lines are read one by one (with one line of look-ahead), not
+    // gathered first: the map is the only copy of where they stand. Every
+    // per-line vector gets its final size up front from a count of the line
+    // breaks, so that none of them grows by doubling on a large text.
+    const SourceLine none{{}, {}, code.size(), false};
+    const auto line_at = [&](std::size_t start) {
+        if (start >= code.size()) return none;
+        const std::size_t end = find_either(code, start, '\n', '\r');
+        std::size_t next = end;
+        if (end < code.size()) next += code[end] == '\r' && end + 1 < code.size() && code[end + 1] == '\n' ? 2 : 1;
+        return SourceLine{code.substr(start, end - start), code.substr(end, next - end), next, true};
+    };
+    const std::size_t line_count = count_python_lines(code);
 
     StatementMap map;
-    map.lines.reserve(raw.size());
-    map.endings.reserve(raw.size());
-    map.flags.reserve(raw.size());
+    map.lines.reserve(line_count);
+    map.ending_kinds.reserve(line_count);
+    map.source_lines.reserve(line_count);
+    map.flags.reserve(line_count);
     std::vector<std::uint8_t> in_string;  // per kept line: begins inside a string
     std::vector<std::uint8_t> continues_line;  // per kept line: continues the logical line before
     std::vector<std::uint32_t> unit_of;   // per kept line
     std::vector<Unit> units;
-    in_string.reserve(raw.size());
-    unit_of.reserve(raw.size());
+    in_string.reserve(line_count);
+    continues_line.reserve(line_count);
+    unit_of.reserve(line_count);
 
     StringState strings;
     OpenBrackets brackets;
@@ -146,15 +181,15 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
     bool decorating = false;  // the current unit so far holds decorators only
     std::uint32_t current = kNone;
 
-    // The source bytes of raw lines [a, b], with their endings.
-    const auto source_bytes = [&](std::size_t a, std::size_t b) {
-        const std::size_t from = static_cast<std::size_t>(raw[a].data() - code.data());
-        const std::size_t to = static_cast<std::size_t>(raw_endings[b].data() - code.data()) + raw_endings[b].size();
-        return code.substr(from, to - from);
+    // The source bytes of source lines `a` to `b`, with their endings.
+    const auto source_bytes = [&](const SourceLine& a, const SourceLine& b) {
+        const std::size_t from = static_cast<std::size_t>(a.text.data() - code.data());
+        return code.substr(from, b.next - from);
     };
 
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const std::string_view line = raw[i];
+    SourceLine source = line_at(0);
+    for (std::size_t i = 0; source.exists; ++i, source = line_at(source.next)) {
+        const std::string_view line = source.text;
         const bool begins_in_string = strings.inside();
         const bool continues = begins_in_string || brackets.depth() > 0 || after_continuation;
         const LineStrings s = scan_line_strings(line, strings, &brackets);
@@ -170,16 +205,21 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
 
         std::uint16_t flags = 0;
         if (marker == FmtMarker::Off && !in_other) {
-            const bool marked = i + 1 < raw.size() && !own.marker.empty() &&
-                                content(raw[i + 1]) == own.marker;
+            const SourceLine following = line_at(source.next);
+            const bool marked = following.exists && !own.marker.empty() &&
+                                content(following.text) == own.marker;
             const auto first = static_cast<std::uint32_t>(map.lines.size());
             if (in_own) map.own_regions.back().end = first;  // opened again before it closed
             in_own = false;
             if (body == own.off_alone || marked) {
                 in_own = true;
                 own_on = marked ? own.on_marked : own.on_alone;
-                map.own_regions.push_back(OwnRegion{first, first, source_bytes(i, marked ? i + 1 : i), {}});
-                if (marked) scan_line_strings(raw[++i], strings, &brackets);  // a comment line
+                map.own_regions.push_back(OwnRegion{first, first, source_bytes(source, marked ? following : source), {}});
+                if (marked) {  // a comment line
+                    scan_line_strings(following.text, strings, &brackets);
+                    ++i;
+                    source = following;
+                }
                 continue;
             }
             in_other = true;
@@ -188,7 +228,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
             if (!in_other && in_own && body == own_on) {
                 in_own = false;
                 map.own_regions.back().end = static_cast<std::uint32_t>(map.lines.size());
-                map.own_regions.back().on = source_bytes(i, i);
+                map.own_regions.back().on = source_bytes(source, source);
                 continue;
             }
             in_other = false;
@@ -205,7 +245,7 @@ StatementMap map_statements(std::string_view code, const OwnFenceSpellings& own)
         }
         continues_line.push_back(continues ? 1 : 0);
         map.lines.push_back(kept);
-        map.endings.push_back(raw_endings[i]);
+        map.ending_kinds.push_back(ending_kind(source.ending));
         map.source_lines.push_back(static_cast<std::uint32_t>(i + 1));
         map.flags.push_back(static_cast<std::uint16_t>(flags | (begins_in_string ? kInString : 0)));
         in_string.push_back(begins_in_string ? 1 : 0);

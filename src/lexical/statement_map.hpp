@@ -65,6 +65,9 @@ enum StatementFlag : std::uint16_t {
     kOpensBlock = 256,
 };
 
+// The kinds of StatementMap::ending_kinds.
+enum EndingKind : std::uint8_t { kNoEnding = 0, kLf = 1, kCrLf = 2, kCr = 3 };
+
 // One of zorbel's own fenced regions: it holds the kept lines [first, end);
 // `off` and `on` are the source bytes of its fence lines, with their line
 // endings (`on` is empty for a region that the text ends inside).
@@ -77,7 +80,7 @@ struct OwnRegion {
 
 struct StatementMap {
     std::vector<std::string_view> lines;  // the text's lines, zorbel's own fence lines left out
-    std::vector<std::string_view> endings;  // each line's ending: CR LF, CR, LF or none (the last)
+    std::vector<std::uint8_t> ending_kinds;  // each line's ending, one of the kinds below
     std::vector<std::uint32_t> source_lines;  // each line's number in the text, from 1
     // Per line: the first and the last line of the statement it belongs to;
     // the line itself for a blank or comment line between statements.
@@ -95,6 +98,12 @@ struct StatementMap {
         return fenced_before[b + 1] != fenced_before[a];
     }
     bool has(std::size_t line, StatementFlag flag) const { return (flags[line] & flag) != 0; }
+    // Line k's ending: CR LF, CR, LF or none (the last line of a text
+    // without a final line break).
+    std::string_view ending(std::size_t k) const {
+        constexpr std::string_view kTexts[] = {"", "\n", "\r\n", "\r"};
+        return kTexts[ending_kinds[k]];
+    }
 };
 
 // Lines end where Python's reader ends them: at CR LF, a lone CR or LF; a

@@ -15,6 +15,7 @@
 #include "lexical/string_state.hpp"
 #include "lexical/token_class.hpp"
 #include "lexical/byte_search.hpp"
+#include "lexical/fmt_markers.hpp"
 #include "lexical/statement_map.hpp"
 #include "lexical/python_line_breaks.hpp"
 #include "reformat/line_grouper.hpp"
@@ -247,6 +248,16 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
     fences.unpadded_lines(before, comment_padded);
     std::string text;
     text.reserve(code.size() + code.size() / 4 + 64);
+    if (fences.writes_endings_only()) {
+        // Only zorbel's own fences and marks to take out: the lines are
+        // written with their own endings as they come, in one text.
+        layout::LineSink out(text, layout::LineSink::KeepEndings{});
+        reformat::LineGrouper grouper(out, style, &fences, &local);
+        grouper.expect_no_carriage_returns();  // the map's lines end where Python's do
+        for (std::size_t k = 0; k < map.lines.size(); ++k) grouper.add(map.lines[k], map.ending(k));
+        grouper.finish();
+        return text;
+    }
     layout::LineSink out(text);  // a line feed after every line
     reformat::LineGrouper grouper(out, style, &fences, &local);
     grouper.expect_no_carriage_returns();  // the map's lines end where Python's do
@@ -259,8 +270,9 @@ std::string align_with_statement_fences(std::string_view code, const Style& styl
 
 std::string align(std::string_view code, const Style& style, const LineSelection& selection) {
     // Without fences to write, the statements matter only where zorbel's own
-    // fence lines are to be taken out, and each of those holds "fmt:".
-    const bool own_fences_possible = style.fence_blocks || lexical::holds_word4(code, "fmt:");
+    // fence lines and skip marks are to be taken out or kept, and each of
+    // those is a `# fmt: off`, `# fmt: on` or `# fmt: skip` comment.
+    const bool own_fences_possible = style.fence_blocks || lexical::holds_fmt_comment(code);
     if (style.statement_fences && own_fences_possible) {
         return align_with_statement_fences(code, style, selection);
     }

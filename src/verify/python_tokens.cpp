@@ -1,6 +1,8 @@
 // Python's tokenizer for the equivalence check (see python_tokens.hpp).
 #include "python_tokens.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "version_rules.hpp"
@@ -11,11 +13,20 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_name_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == '_' || u >= 0x80;
-}
+// Per byte: whether it may stand in a name (ASCII letters, digits, `_`, and
+// every byte of a UTF-8 sequence: Python checks the characters themselves).
+struct NameBytes {
+    bool in_name[256] = {};
+    constexpr NameBytes() {
+        for (int u = 0; u < 256; ++u) {
+            in_name[u] = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                         u == '_' || u >= 0x80;
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
+
+bool is_name_char(char c) { return kNameBytes.in_name[static_cast<unsigned char>(c)]; }
 
 bool is_name_start(char c) { return is_name_char(c) && !is_digit(c); }
 
@@ -84,12 +95,69 @@ bool fields_closed(std::string_view body) {
     return open == 0;
 }
 
-// The operators of Python 3.8-3.13, longest first.
-constexpr std::string_view kThreeCharOps[] = {"**=", "//=", ">>=", "<<=", "..."};
-constexpr std::string_view kTwoCharOps[] = {"!=", "%=", "&=", "**", "*=", "+=", "-=",
-                                            "->", "//", "/=", ":=", "<<", "<=", "==",
-                                            ">=", ">>", "@=", "^=", "|="};
-constexpr std::string_view kOneCharOps = "%&()*+,-./:;<=>@[]^{|}~";
+// The length of the operator of Python 3.8-3.13 with more than one
+// character that starts with `c`, `c1`, `c2` (bytes past the text's end are
+// NUL), longest first: the three-character `**=`, `//=`, `>>=`, `<<=`,
+// `...`; the two-character `!=`, `%=`, `&=`, `**`, `*=`, `+=`, `-=`, `->`,
+// `//`, `/=`, `:=`, `<<`, `<=`, `==`, `>=`, `>>`, `@=`, `^=`, `|=`; else 0.
+std::size_t long_operator_length(char c, char c1, char c2) {
+    switch (c) {
+        case '*': case '/': case '<': case '>':
+            if (c1 == c) return c2 == '=' ? 3 : 2;
+            if (c1 == '=') return 2;
+            return 0;
+        case '.':
+            return c1 == '.' && c2 == '.' ? 3 : 0;
+        case '-':
+            return c1 == '=' || c1 == '>' ? 2 : 0;
+        case '!': case '%': case '&': case '+': case ':': case '=': case '@': case '^': case '|':
+            return c1 == '=' ? 2 : 0;
+        default:
+            return 0;
+    }
+}
+
+// Per byte: whether it ends a line or may begin a token that reaches past
+// its line (a quote, a backslash) or a comment.
+struct LineBytes {
+    bool special[256] = {};
+    constexpr LineBytes() {
+        for (const char c : {'\n', '\r', '\'', '"', '\\', '#'}) special[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr LineBytes kLineBytes;
+
+// The first position from `i` on whose byte is `a`, `b`, `c` or `d`, or
+// text.size(). Eight bytes are tested at once: a byte of a word equals `x`
+// where the word XOR `x` in every byte has a zero byte.
+inline std::size_t find_any_of(std::string_view text, std::size_t i, char a, char b, char c, char d) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto zero_byte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+    const std::uint64_t xa = ones * static_cast<unsigned char>(a);
+    const std::uint64_t xb = ones * static_cast<unsigned char>(b);
+    const std::uint64_t xc = ones * static_cast<unsigned char>(c);
+    const std::uint64_t xd = ones * static_cast<unsigned char>(d);
+    const std::size_t n = text.size();
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        if ((zero_byte(w ^ xa) | zero_byte(w ^ xb) | zero_byte(w ^ xc) | zero_byte(w ^ xd)) != 0) break;
+    }
+    while (i < n && text[i] != a && text[i] != b && text[i] != c && text[i] != d) ++i;
+    return i;
+}
+
+// Per byte: whether it is a one-character operator (`!` aside, an operator
+// from 3.12 on).
+struct OneCharOps {
+    bool is_op[256] = {};
+    constexpr OneCharOps() {
+        constexpr std::string_view ops = "%&()*+,-./:;<=>@[]^{|}~";
+        for (const char c : ops) is_op[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr OneCharOps kOneCharOps;
 
 }  // namespace
 
@@ -131,6 +199,47 @@ bool TokenStream::next(Token& token) {
     }
     token = pending_[next_pending_++];
     return true;
+}
+
+std::size_t TokenStream::same_line_ahead(const TokenStream& other) const {
+    const bool waiting = next_pending_ != pending_.size() || other.next_pending_ != other.pending_.size();
+    if (waiting || done_ || other.done_ || failed() || other.failed() || frames_.size() != 1 ||
+        other.frames_.size() != 1 || depth_ != other.depth_ || at_line_start_ != other.at_line_start_ ||
+        line_has_tokens_ != other.line_has_tokens_) {
+        return 0;
+    }
+    const std::size_t a = pos_;
+    const std::size_t b = other.pos_;
+    const auto line_starts_at = [](std::string_view text, std::size_t at) {
+        return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+    };
+    if (a >= text_.size() || b >= other.text_.size() || !line_starts_at(text_, a) ||
+        !line_starts_at(other.text_, b)) {
+        return 0;
+    }
+    std::size_t end = a;
+    while (end < text_.size() && !kLineBytes.special[static_cast<unsigned char>(text_[end])]) ++end;
+    const std::size_t ending = line_ending(end);
+    if (ending == 0) return 0;  // a quote, backslash or `#`, or the last line without a line break
+    const std::size_t length = end + ending - a;
+    // The same bytes, and a line break that ends there in the other text too
+    // (a lone CR here may be the first byte of a CR LF there).
+    if (other.text_.substr(b, length) != text_.substr(a, length) ||
+        other.line_ending(b + (end - a)) != ending) {
+        return 0;
+    }
+    if (indents_ != other.indents_ || alt_indents_ != other.alt_indents_) return 0;
+    return length;
+}
+
+void TokenStream::follow(const TokenStream& leader, std::size_t length) {
+    pos_ += length;
+    ++line_;  // one line: it holds no backslash continuation
+    depth_ = leader.depth_;
+    at_line_start_ = leader.at_line_start_;
+    line_has_tokens_ = leader.line_has_tokens_;
+    indents_ = leader.indents_;
+    alt_indents_ = leader.alt_indents_;
 }
 
 bool TokenStream::fail(std::string message) {
@@ -233,8 +342,7 @@ bool TokenStream::code_token() {
     if (pos_ >= text_.size()) return at_end_of_text();
     const char c = text_[pos_];
     if (c == '#') {
-        std::size_t end = pos_;
-        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+        const std::size_t end = find_any_of(text_, pos_, '\n', '\r', '\n', '\r');
         push(Kind::Comment, pos_, end, line_);
         pos_ = end;
         return true;
@@ -372,21 +480,12 @@ bool TokenStream::number() {
 
 bool TokenStream::operator_token() {
     Frame& frame = frames_.back();
-    const std::string_view rest = text_.substr(pos_, 3);
-    std::size_t length = 0;
-    for (std::string_view op : kThreeCharOps) {
-        if (rest == op) length = 3;
-    }
-    if (length == 0 && rest.size() >= 2) {
-        for (std::string_view op : kTwoCharOps) {
-            if (rest.substr(0, 2) == op) length = 2;
-        }
-    }
     const char c = text_[pos_];
+    std::size_t length = long_operator_length(c, at(pos_ + 1), at(pos_ + 2));
     const bool in_field = frame.where == Where::FstringField;
     if (in_field && frame.brackets == 0 && c == ':') length = 1;  // the field's format follows
     if (length == 0) {
-        if (kOneCharOps.find(c) != std::string_view::npos ||
+        if (kOneCharOps.is_op[static_cast<unsigned char>(c)] ||
             (c == '!' && version_.minor >= 12)) {
             length = 1;
         } else {
@@ -427,6 +526,7 @@ bool TokenStream::string_body(std::size_t begin, std::size_t quote_at, bool raw,
     const std::size_t body = i;
     std::size_t body_end = 0;
     for (;;) {
+        i = find_any_of(text_, i, quote, '\\', '\n', '\r');  // bytes of no meaning here passed over
         if (i >= text_.size()) {
             return fail(triple ? "unterminated triple-quoted string literal"
                                : "unterminated string literal");

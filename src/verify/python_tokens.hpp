@@ -65,6 +65,22 @@ public:
         return static_cast<std::size_t>(view.data() - text_.data());
     }
 
+    // Lines that two streams read alike. When this stream and `other` both
+    // stand at the start of a line, in the same state (indentation, brackets,
+    // no f-string open, no token waiting), and the line is the same bytes in
+    // both texts, ends in a line break and holds no quote, backslash or `#`
+    // (so no token of it reaches past it, and no comment is among them):
+    // the line's length with its ending; 0 otherwise. Such a line gives both
+    // streams the same tokens and leaves them in the same state.
+    std::size_t same_line_ahead(const TokenStream& other) const;
+    // After this stream read a line of `length` bytes that `leader` read
+    // from the same state (same_line_ahead): moves past it as reading it
+    // would have.
+    void follow(const TokenStream& leader, std::size_t length);
+    std::size_t position() const { return pos_; }
+    // Whether tokens read from the text wait to be taken by next().
+    bool waiting() const { return next_pending_ != pending_.size(); }
+
 private:
     // Where the reader stands: plain code, or inside an f-string (3.12 on).
     enum class Where : std::uint8_t { Code, FstringText, FstringField, FormatSpec };

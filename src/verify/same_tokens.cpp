@@ -22,6 +22,16 @@ std::string_view without_trailing_space(std::string_view text) {
     return text;
 }
 
+// a == b, without a call for the short texts most tokens have.
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 // Whether only the kind of a token counts, not its text.
 bool kind_only(Kind kind) {
     return kind == Kind::Newline || kind == Kind::Nl || kind == Kind::Indent ||
@@ -142,6 +152,29 @@ VerifyResult same_under(std::string_view source, std::string_view result, Python
     int fstring_depth = 0;
     std::size_t fstring_a = 0, fstring_b = 0;  // where the outermost f-string starts
     for (;;) {
+        // A line that both texts hold alike, read alike from the same state,
+        // gives both the same tokens, none of them a comment (so the fence
+        // states of the sides do not matter): the source's are read (for
+        // their errors) and the result moves past the line. The result's
+        // last token stands as it would, with its own line.
+        while (!a.ready && !b.ready && fstring_depth == 0) {
+            const std::size_t length = a.stream.same_line_ahead(b.stream);
+            if (length == 0) break;
+            const std::size_t end = a.stream.position() + length;
+            const std::size_t b_line = b.stream.line();
+            while (a.stream.position() < end || a.stream.waiting()) {
+                if (!a.stream.next(a.token)) break;
+                if (a.token.kind != Kind::Nl) {
+                    b.token = a.token;
+                    b.token.line = b_line;
+                }
+            }
+            if (a.stream.failed()) {
+                return VerifyResult{Verdict::Undecided, a.stream.line(), b.token.line,
+                                    "the source's tokens: " + a.stream.error()};
+            }
+            b.stream.follow(a.stream, length);
+        }
         if (!a.ready && !a.advance()) {
             return VerifyResult{Verdict::Undecided, a.stream.line(), b.token.line,
                                 "the source's tokens: " + a.stream.error()};
@@ -194,7 +227,7 @@ VerifyResult same_under(std::string_view source, std::string_view result, Python
             extra->ready = false;
             continue;
         }
-        if (x.kind != y.kind || (!kind_only(x.kind) && x.text != y.text)) {
+        if (x.kind != y.kind || (!kind_only(x.kind) && !same_text(x.text, y.text))) {
             return outcome(Verdict::Different, a, b, "a token differs");
         }
         if (is_template_start(x.kind)) {
