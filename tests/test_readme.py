@@ -125,7 +125,7 @@ def test_the_doctests_of_the_readme_pass():
 
 
 def test_the_readme_starts_with_the_demo_and_the_tests():
-    language, first = CODE_BLOCK.findall(README_TEXT)[0]
+    _, first = CODE_BLOCK.findall(README_TEXT)[0]
     commands = [line.split("#")[0].strip() for line in first.splitlines()]
     assert commands == ["make demo", "make test"]
     makefile = (ROOT / "Makefile").read_text()
