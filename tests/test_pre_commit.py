@@ -3,7 +3,8 @@
 Each `.pre-commit-config.yaml` shown in the README (import sorter, formatter,
 zorbel) is turned into local hooks that run the installed tools with the
 commands and arguments of the hook repositories (no network: pre-commit
-would clone those repositories), zorbel's from the shipped
+would clone those repositories); a hook the README gives as `repo: local`
+runs as written, and one from zorbel's repository with the shipped
 `.pre-commit-hooks.yaml`. With `fences = true` in `pyproject.toml`, the
 first run over a copy of standard-library files rewrites them and the second
 one passes: the tools do not fight.
@@ -55,6 +56,10 @@ def local_config(recipe: str) -> str:
     hooks = []
     for repo in yaml.safe_load(recipe)["repos"]:
         for hook in repo["hooks"]:
+            if repo["repo"] == "local":
+                # A local hook runs as the README writes it.
+                hooks.append(hook)
+                continue
             if hook["id"] == "zorbel":
                 entry = zorbel_hook["entry"]
                 args = [*zorbel_hook.get("args", []), *hook.get("args", [])]
@@ -79,6 +84,13 @@ def test_the_readme_shows_a_recipe_per_formatter():
     assert any("ruff-format" in r for r in recipes) and any("id: black" in r for r in recipes)
     hook = yaml.safe_load((ROOT / ".pre-commit-hooks.yaml").read_text())[0]
     assert "--force-exclude" in hook["args"]
+    # The README's own zorbel hooks leave out what the project excludes too.
+    for recipe in recipes:
+        for repo in yaml.safe_load(recipe)["repos"]:
+            for readme_hook in repo["hooks"]:
+                if readme_hook["id"] == "zorbel" and repo["repo"] == "local":
+                    assert "--force-exclude" in readme_hook["entry"].split()
+                    assert set(hook["types_or"]) <= set(readme_hook["types_or"])
 
 
 @pytest.mark.parametrize("recipe", readme_recipes(), ids=["ruff", "black-isort"])

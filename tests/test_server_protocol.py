@@ -409,6 +409,8 @@ MARKED_PROJECT = "[tool.zorbel]\nfences = true\n"
         ({"zorbel": {"inlayHints": True}}, True),
         ({"zorbel": {"style": None, "fences": None}}, True),
         ({"zorbel.fences": None, "zorbel.style": "pep8"}, True),
+        # what the README's VS Code extension sends when nothing is set
+        ({"zorbel": {"style": None, "align": None, "fences": None, "inlayHints": None}}, True),
         # Only an explicit setting overrides the project.
         ({"zorbel": {"fences": False}}, False),
     ],
