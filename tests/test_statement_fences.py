@@ -599,3 +599,78 @@ def test_own_fences_taken_out_or_kept_line_by_line_with_their_endings(spelling, 
     assert _zorbel.align(fenced.rstrip("\n"), fences=fences, fence_style=spelling) == again.rstrip("\n")
     if fences is False:
         assert "fmt:" not in again
+
+
+# Skip marks: a statement right after a fence pair joins the pair (ruff
+# ignores its mark there), unless it opens a block: the pair would then
+# close between the header and its body.
+PAIR_THEN_BLOCK = {
+    "comments, a dict, a decorated test": '''\
+        width = 640  # pixels
+        height = 480  # pixels
+        max_depth = 16  # levels
+
+        COLORS = {
+            "red": (255, 0, 0),
+            "green": (0, 255, 0),
+            "dark_blue": (0, 0, 139),
+        }
+
+
+        @pytest.mark.parametrize(
+            "text, expected",
+            [
+                ("1", 1),
+                ("-22", -22),
+                ("0x1f", 31),
+            ],
+        )
+        def test_parse(text, expected):
+            assert parse(text) == expected
+        ''',
+    "comments, then a decorated class": '''\
+        width = 640  # pixels
+        height = 480  # pixels
+        max_depth = 16  # levels
+
+
+        @register(
+            [
+                ("a", 1),
+                ("bbb", 22),
+                ("cc", 333),
+            ],
+        )
+        class Table:
+            pass
+        ''',
+}
+
+
+def _header_before_fence_on(lines):
+    """The `# fmt: on` lines that stand between a header and its body."""
+    found = []
+    code = [i for i, line in enumerate(lines) if line.strip() and not line.lstrip().startswith("#")]
+    for i, line in enumerate(lines):
+        if line.strip() != "# fmt: on":
+            continue
+        before = [j for j in code if j < i]
+        after = [j for j in code if j > i]
+        if before and after and lines[before[-1]].rstrip().endswith(":"):
+            indent = lambda s: len(s) - len(s.lstrip())
+            if indent(lines[after[0]]) > indent(lines[before[-1]]):
+                found.append(i + 1)
+    return found
+
+
+@pytest.mark.parametrize("source", PAIR_THEN_BLOCK.values(), ids=PAIR_THEN_BLOCK.keys())
+def test_no_pair_closes_between_a_header_and_its_body(source):
+    import zorbel
+
+    text = dedent(source)
+    out = zorbel.align(text, fences=True)
+    assert _header_before_fence_on(out.splitlines()) == [], out
+    assert ast_dump(out) == ast_dump(text)
+    assert zorbel.align(out, fences=True) == out
+    # Every padded statement still carries its protection.
+    assert "# zorbel  # fmt: skip" in out, out

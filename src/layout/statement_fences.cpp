@@ -292,19 +292,43 @@ std::string StatementFences::write(std::string_view aligned) {
             const std::string_view body = rtrim_view(map_.lines[j].substr(lexical::skip_spaces_and_tabs(map_.lines[j], 0)));
             return map_.first[j] == j && map_.last[j] == j && (body.empty() || body[0] == '#');
         };
-        for (auto& r : ranges_) {
+        // A statement that opens a block (a decorated `def`, say) cannot
+        // join: the pair would close between its header and its body. The
+        // pair above the statements goes instead, its own lines written as
+        // they were, and the statements keep their marks.
+        std::vector<std::uint8_t> dropped(ranges_.size(), 0);
+        std::vector<std::uint32_t> chain;
+        for (std::size_t i = 0; i < ranges_.size(); ++i) {
+            auto& r = ranges_[i];
+            chain.clear();
+            std::uint32_t end = r.second;
             for (;;) {
-                std::size_t j = r.second + 1;
+                std::size_t j = end + 1;
                 while (j < n && blank_or_comment(j)) ++j;
                 if (j >= n || map_.first[j] != j || marked[map_.logical_last[j]] == 0 ||
                     map_.fenced_by_others(j, map_.last[j]) ||
-                    indent_of(lines[j]) != indent_of(lines[r.first]) || !only_comments_between(r.second, j)) {
+                    indent_of(lines[j]) != indent_of(lines[r.first]) || !only_comments_between(end, j)) {
                     break;
                 }
-                marked[map_.logical_last[j]] = 0;
-                r.second = map_.last[j];
+                if (map_.has(j, lexical::kOpensBlock)) {
+                    dropped[i] = 1;
+                    break;
+                }
+                chain.push_back(static_cast<std::uint32_t>(j));
+                end = map_.last[j];
             }
+            if (dropped[i]) {
+                for (std::size_t k = r.first; k <= r.second; ++k) lines[k] = as_before(k);
+                continue;
+            }
+            for (const std::uint32_t j : chain) marked[map_.logical_last[j]] = 0;
+            r.second = end;
         }
+        std::size_t kept_ranges = 0;
+        for (std::size_t i = 0; i < ranges_.size(); ++i) {
+            if (!dropped[i]) ranges_[kept_ranges++] = ranges_[i];
+        }
+        ranges_.resize(kept_ranges);
         marks.erase(std::remove_if(marks.begin(), marks.end(), [&](std::uint32_t k) { return marked[k] == 0; }),
                     marks.end());
     }
