@@ -63,7 +63,19 @@ def project(tmp_path):
 def test_a_run_loads_only_what_it_uses(project, args, cache, expected):
     found = loaded(project, *args, cache=cache)
     assert "zorbel.processing" in found and "_zorbel" in found
-    assert found & HEAVY == expected
+    assert found & HEAVY == expected | pulled_in(expected)
+
+
+def pulled_in(modules):
+    """What importing the standard modules among `modules` loads of HEAVY in
+    this interpreter (PyPy's ctypes, written in Python, loads tokenize)."""
+    names = sorted(m for m in modules if not m.startswith("zorbel."))
+    if not names:
+        return set()
+    code = f"import sys\nfor name in {names!r}:\n    __import__(name)\nprint(' '.join(sys.modules))"
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                            timeout=120, check=True)
+    return set(result.stdout.split()) & HEAVY
 
 
 def test_workers_asked_for_start_a_pool(project):
