@@ -9,6 +9,7 @@ rather than as a slower start.
 """
 from __future__ import annotations
 
+import os
 import subprocess
 import sys
 
@@ -34,14 +35,18 @@ HEAVY = {
 
 
 def loaded(tmp_path, *args, cache=False):
-    env = {"PATH": "/usr/bin:/bin", "ZORBEL_CACHE_DIR": str(tmp_path / "cache")}
+    # A sanitized build's runtime and options go along; nothing else does.
+    env = {name: value for name, value in os.environ.items()
+           if name == "LD_PRELOAD" or name.endswith("SAN_OPTIONS") or name == "PYTHONMALLOC"}
+    env.update({"PATH": "/usr/bin:/bin", "ZORBEL_CACHE_DIR": str(tmp_path / "cache")})
     if not cache:
         args = ("--no-cache", *args)
     result = subprocess.run([sys.executable, "-c", RUN, *args], cwd=tmp_path, env=env,
                             capture_output=True, text=True, timeout=120)
     assert result.returncode in (0, 1), result.stderr
-    line = [line for line in result.stderr.splitlines() if line.startswith("MODULES ")][-1]
-    return set(line.split()[1:])
+    lines = [line for line in result.stderr.splitlines() if line.startswith("MODULES ")]
+    assert lines, result.stderr
+    return set(lines[-1].split()[1:])
 
 
 @pytest.fixture
