@@ -225,3 +225,20 @@ def test_black_fences_take_their_neighbours_endings(tmp_path, ending):
         f"# fmt: off{ending}# zorbel: aligned{ending}x         = 1{ending}long_name = 22{ending}"
         f"# fmt: on{ending}".encode()
     )
+
+
+# One line without a break at the end, inside zorbel's own fence lines: the
+# fence lines written again take the endings of those they replace.
+@pytest.mark.parametrize("ending", ["\r\n", "\r"])
+@pytest.mark.parametrize("fence_style", ["black", "module"])
+@pytest.mark.parametrize("opening", [
+    "# fmt: off\n# zorbel: aligned\n",
+    "#             fmt: off\n",
+])
+def test_fence_lines_around_a_last_line_without_a_break_keep_the_texts_ending(
+        opening, fence_style, ending):
+    text = opening + "if x: return 1"
+    aligned = zorbel.align(text, fences=True, fence_style=fence_style)
+    assert "\n" in aligned
+    assert zorbel.align(text.replace("\n", ending), fences=True, fence_style=fence_style) == (
+        aligned.replace("\n", ending))

@@ -382,7 +382,25 @@ std::string StatementFences::write(std::string_view aligned) {
     text.reserve(aligned.size() + merged.size() * 64 + marks.size() * (kSkipMark.size() + 2));
     std::size_t next = 0;  // the next range
     std::string_view indent;
+    // Before the first line break, the text's own kind: its first line's
+    // ending, or, where no line of the map has one (one line, no break at
+    // the end), the ending of zorbel's own fence lines that were taken out.
     std::string_view last_ending = "\n";
+    std::size_t first_break = 0;
+    while (first_break < n && map_.ending(first_break).empty()) ++first_break;
+    if (first_break < n) {
+        last_ending = map_.ending(first_break);
+    } else {
+        for (const lexical::OwnRegion& r : map_.own_regions) {
+            const std::string_view fence = r.off.empty() ? r.on : r.off;
+            const std::size_t cr = fence.find('\r');
+            if (cr != std::string_view::npos) {
+                last_ending = cr + 1 < fence.size() && fence[cr + 1] == '\n' ? "\r\n" : "\r";
+                break;
+            }
+            if (fence.find('\n') != std::string_view::npos) break;
+        }
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const std::string_view line = lines[k];
         // A last line without a line break gets one when a fence follows it,
