@@ -72,10 +72,9 @@ def utf8_size(text: str) -> int:
     return len(text.encode("utf-8", "surrogatepass"))
 
 
-def big_buffer(texts: list[str], size: int) -> str:
-    """The corpus, shuffled once with a fixed seed and repeated, cut at the
-    last line feed at or before `size` UTF-8 bytes. Shuffling makes every
-    prefix a mix of the whole corpus, so sizes compare like with like."""
+def shuffled_files(texts: list[str], size: int) -> list[str]:
+    """Whole texts, shuffled once with a fixed seed and repeated, until they
+    hold at least `size` UTF-8 bytes."""
     order = list(texts)
     random.Random(0).shuffle(order)
     parts, total = [], 0
@@ -85,6 +84,14 @@ def big_buffer(texts: list[str], size: int) -> str:
             total += utf8_size(t)
             if total >= size:
                 break
+    return parts
+
+
+def big_buffer(texts: list[str], size: int) -> str:
+    """The corpus, shuffled once with a fixed seed and repeated, cut at the
+    last line feed at or before `size` UTF-8 bytes. Shuffling makes every
+    prefix a mix of the whole corpus, so sizes compare like with like."""
+    parts = shuffled_files(texts, size)
     data = "".join(parts).encode("utf-8")
     del parts
     cut = data.rfind(b"\n", 0, size) + 1
@@ -318,15 +325,7 @@ def core_buffer(texts: list[str], kind: str, size: int) -> str:
         texts = [t for t in texts if t.isascii()]
     # Whole files, shuffled once with a fixed seed, so that the buffer ends
     # where a file does and stays one text Python can read.
-    order = list(texts)
-    random.Random(0).shuffle(order)
-    parts, total = [], 0
-    while total < size:
-        for t in order:
-            parts.append(t)
-            total += utf8_size(t)
-            if total >= size:
-                break
+    parts = shuffled_files(texts, size)
     buf = "".join(parts)
     if kind == "ascii_fmt":
         return FMT_HEAD + buf
