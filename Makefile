@@ -14,20 +14,30 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
 
 $(PY):
 	"$$(scripts/find-python.sh)" -m venv $(VENV)
+
+# The interpreter's own pip builds the demo; the test tools get a current one.
+PIP_UPGRADED := $(VENV)/.pip-upgraded
+$(PIP_UPGRADED): $(PY)
 	$(PY) -m pip install --quiet --upgrade pip
+	touch $@
 
-venv: $(PY)
+venv: $(PIP_UPGRADED)
 
-install: $(PY)
+install: $(PIP_UPGRADED)
 	$(PY) -m pip install --quiet ".[test]"
 
 # The demo needs the command alone: the package and its few dependencies,
-# none of the test tools, and a quicker build of the core (-O1, no link-time
-# optimisation; about 10% slower) in a build folder of its own. `make install`
-# and every target that depends on it put the release build back.
+# none of the test tools, the interpreter's own pip, and a quicker build of
+# the core in a build folder of its own: -O1, no link-time optimisation (and
+# no test for it), the core's sources in one unit compiled beside the binding
+# (the binding alone is the longest compile). `make install` and every target
+# that depends on it put the release build back.
 DEMO_BUILD := --config-settings=build-dir=build/demo \
               --config-settings=cmake.build-type=RelWithDebInfo \
-              "--config-settings=cmake.define.CMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+              "--config-settings=cmake.define.CMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
+              --config-settings=cmake.define.CMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF \
+              --config-settings=cmake.define.CMAKE_UNITY_BUILD=ON \
+              --config-settings=cmake.define.CMAKE_UNITY_BUILD_BATCH_SIZE=0
 
 demo: $(PY)
 	$(PY) -m pip install --quiet $(DEMO_BUILD) .
