@@ -12,14 +12,24 @@ TARGETS ?= 3.10 3.11 3.12 3.13 pypy unsigned
         test-py3.10 test-py3.11 test-py3.12 test-py3.13 \
         bench bench-command fuzz test-asan test-tokens test-hints test-typed test-arm64 wheels
 
+# The venv is made without pip (putting pip in takes seconds): the demo
+# installs into it with the interpreter's own pip; the targets that install
+# the test tools put a current pip in it first.
 $(PY):
-	"$$(scripts/find-python.sh)" -m venv $(VENV)
+	"$$(scripts/find-python.sh)" -m venv --without-pip $(VENV)
 
-# The interpreter's own pip builds the demo; the test tools get a current one.
 PIP_UPGRADED := $(VENV)/.pip-upgraded
 $(PIP_UPGRADED): $(PY)
+	$(PY) -m pip --version >/dev/null 2>&1 || $(PY) -m ensurepip --default-pip >/dev/null
 	$(PY) -m pip install --quiet --upgrade pip
 	touch $@
+
+# pip for the demo: the venv's own once it has one, else the interpreter's
+# pip aimed at the venv (pip 22.3 or newer), else one put in.
+DEMO_PIP = if $(PY) -m pip --version >/dev/null 2>&1; then pip="$(PY) -m pip"; \
+	elif base="$$(scripts/find-python.sh)" && "$$base" -m pip --python $(PY) --version >/dev/null 2>&1; then \
+	pip="$$base -m pip --python $(PY)"; \
+	else $(PY) -m ensurepip --default-pip >/dev/null && pip="$(PY) -m pip"; fi
 
 venv: $(PIP_UPGRADED)
 
@@ -27,10 +37,10 @@ install: $(PIP_UPGRADED)
 	$(PY) -m pip install --quiet ".[test]"
 
 # The demo needs the command alone: the package and its few dependencies,
-# none of the test tools, the interpreter's own pip, and a quicker build of
-# the core in a build folder of its own: -O1, no link-time optimisation (and
-# no test for it), the core's sources in one unit compiled beside the binding
-# (the binding alone is the longest compile). `make install` and every target
+# none of the test tools, and a quicker build of the core in a build folder
+# of its own: -O1, no link-time optimisation (and no test for it), the core's
+# sources in one unit compiled beside the binding (the binding alone is the
+# longest compile). `make install` and every target
 # that depends on it put the release build back.
 DEMO_BUILD := --config-settings=build-dir=build/demo \
               --config-settings=cmake.build-type=RelWithDebInfo \
@@ -40,7 +50,7 @@ DEMO_BUILD := --config-settings=build-dir=build/demo \
               --config-settings=cmake.define.CMAKE_UNITY_BUILD_BATCH_SIZE=0
 
 demo: $(PY)
-	$(PY) -m pip install --quiet $(DEMO_BUILD) .
+	$(DEMO_PIP) && $$pip install --quiet $(DEMO_BUILD) .
 	$(VENV)/bin/zorbel --diff $(SAMPLE)
 
 # The standard-library corpora of 3.10, 3.12 and 3.13 (tests/test_align_corpus.py)
