@@ -161,19 +161,50 @@ def apply_diff(original: List[str], hunks: List[Tuple[int, List[Tuple[str, str]]
     return result + original[at:]
 
 
+def statement_numbers(lines: Sequence[str]) -> Optional[List[int]]:
+    """For each line, the number of the statement (logical line) it belongs
+    to, or None when the lines do not tokenize."""
+    numbers = [-1] * len(lines)
+    statement = 0
+    first: Optional[int] = None
+    try:
+        source = "".join(line + "\n" for line in lines)
+        for token in tokenize.generate_tokens(io.StringIO(source).readline):
+            if token.type in (tokenize.NL, tokenize.COMMENT) and first is None:
+                continue
+            if first is None:
+                first = token.start[0] - 1
+            if token.type in (tokenize.NEWLINE, tokenize.ENDMARKER):
+                for row in range(first, min(token.end[0], len(lines))):
+                    numbers[row] = statement
+                statement += 1
+                first = None
+    except (tokenize.TokenError, SyntaxError, IndentationError):
+        return None
+    return numbers
+
+
 def changed_hunks(
     path: str, before: List[str], after: List[str], context: int = CONTEXT
 ) -> List[Hunk]:
     """The hunks of two versions of a file's lines: each block of changed lines
     with up to `context` lines of context on each side, blocks at most
-    2 * `context` lines apart merged into one."""
+    2 * `context` lines apart, or in one statement (a table and the mark
+    that protects it), merged into one."""
     if len(before) == len(after):
         # Changes of spacing keep the lines where they are: compare line by
         # line, never matching a line against another one.
         changed = [k for k, (x, y) in enumerate(zip(before, after)) if x != y]
+        statements = statement_numbers(before) if changed else None
         groups: List[List[int]] = []
         for k in changed:
-            if groups and k - groups[-1][-1] - 1 <= 2 * context:
+            one_statement = (
+                statements is not None
+                and groups
+                and statements[k] >= 0
+                and statements[k] == statements[groups[-1][-1]]
+            )
+            if groups and (k - groups[-1][-1] - 1 <= 2 * context or one_statement):
                 groups[-1].append(k)
             else:
                 groups.append([k])
@@ -372,14 +403,19 @@ def _fence(lines: Sequence[str]) -> str:
     return "`" * max(3, longest + 1)
 
 
-def render_hunks(chosen: Sequence[Hunk], letters: Sequence[str], max_lines: int = 0) -> str:
+def render_hunks(
+    chosen: Sequence[Hunk], letters: Sequence[str], max_lines: int = 0, file_names: bool = False
+) -> str:
     """The reviewer's page. A hunk longer than `max_lines` (0: no limit) is
-    shown as its first `max_lines` lines in both versions."""
+    shown as its first `max_lines` lines in both versions; with `file_names`,
+    a hunk's path is cut to its file's name (a package's name can tell the
+    reviewer how its code is formatted)."""
     out = ["# Hunks", ""]
     for number, (hunk, letter) in enumerate(zip(chosen, letters), 1):
         a, b = (hunk.aligned, hunk.original) if letter == "A" else (hunk.original, hunk.aligned)
         fence = _fence(hunk.original + hunk.aligned)
-        title = f"## {number}. `{hunk.path}`, lines {hunk.start}-{hunk.end}"
+        path = os.path.basename(hunk.path) if file_names else hunk.path
+        title = f"## {number}. `{path}`, lines {hunk.start}-{hunk.end}"
         cut = max_lines and max(len(a), len(b)) > max_lines
         if cut:
             title += f", the first {max_lines} shown"
@@ -404,7 +440,7 @@ def draw(args: argparse.Namespace) -> None:
     chosen, letters = draw_hunks(hunks, args.count, args.seed, seen)
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "hunks.md"), "w", encoding="utf-8", errors="surrogateescape") as f:
-        f.write(render_hunks(chosen, letters, args.max_lines))
+        f.write(render_hunks(chosen, letters, args.max_lines, args.file_names))
     with open(os.path.join(out, "brief.md"), "w", encoding="utf-8") as f:
         f.write(BRIEF.format(count=len(chosen)))
     key = {
@@ -412,6 +448,7 @@ def draw(args: argparse.Namespace) -> None:
         "seed": args.seed,
         "count": args.count,
         "max_lines": args.max_lines,
+        "file_names": args.file_names,
         "style": args.style,
         "zorbel_args": zorbel_args,
         "python": os.path.abspath(args.python),
@@ -558,6 +595,11 @@ def main(argv: Optional[Sequence[str]] = None) -> None:
         type=int,
         default=60,
         help="show at most this many lines of a hunk (default 60; 0: all)",
+    )
+    p.add_argument(
+        "--file-names",
+        action="store_true",
+        help="show each hunk's file name only, not its path in the corpus",
     )
     p.add_argument("--seed", type=int, required=True)
     p.add_argument("--out", required=True, help="the run's folder, e.g. build/blind/RUN")

@@ -62,6 +62,27 @@ def test_hunks_hold_each_change_with_three_lines_of_context(rows, spans):
         assert hunk.spacing_only
 
 
+def test_a_statement_and_the_mark_that_protects_it_are_one_hunk():
+    rows = [f"    ({k}, 'v'),  # row {k}" for k in range(12)]
+    before = ["x = 1", "", "TABLE = [", "    ('a', 1),", "    ('bb', 2),", *rows, "]", "", "y = 2"]
+    after = list(before)
+    after[3], after[4] = "    ('a',  1),", "    ('bb', 2),"
+    after[-3] = "]  # zorbel  # fmt: skip"
+    (hunk,) = bh.changed_hunks("m.py", before, after)
+    assert (hunk.start, hunk.end) == (1, len(before))
+    # Lines that do not tokenize are cut by distance alone.
+    broken = ["(" if k == 0 else line for k, line in enumerate(LINES)]
+    hunks = bh.changed_hunks("m.py", broken, widened(broken, {10, 20}))
+    assert [(h.start, h.end) for h in hunks] == [(8, 14), (18, 24)]
+
+
+def test_file_names_hide_the_path_in_the_corpus():
+    hunk = bh.Hunk("Django-5.0.1/tests/t.py", 1, ["a = 1"], ["a  = 1"])
+    assert "`t.py`" in bh.render_hunks([hunk], ["A"], file_names=True)
+    assert "Django" not in bh.render_hunks([hunk], ["A"], file_names=True)
+    assert "`Django-5.0.1/tests/t.py`" in bh.render_hunks([hunk], ["A"])
+
+
 def test_blank_lines_at_a_hunks_edges_are_left_out():
     lines = ["", "", "a = 1", "bb = 2", "", "", "def f():", "    pass"]
     after = list(lines)
