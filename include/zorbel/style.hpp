@@ -104,6 +104,9 @@ struct SectionPolicy {
     bool repeated_values = true;
     // Rows whose every cell is a number of one or two digits (`(1, 2)`).
     bool digit_rows = true;
+    // Lines of a list of words wrapped to the line: several items of the
+    // bracket on each, every item a single name or string.
+    bool word_lists = true;
     // Annotation and parameter sections in which some line has `= default`
     // that padding the type would leave out of line.
     bool unaligned_defaults = true;
@@ -137,6 +140,7 @@ inline SectionPolicy tables_policy() {
     p.call_rows = false;
     p.repeated_values = false;
     p.digit_rows = false;
+    p.word_lists = false;
     p.unaligned_defaults = false;
     p.min_gain = 2;
     p.keep_gaps = true;

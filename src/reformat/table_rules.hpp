@@ -20,6 +20,11 @@ bool repeats_key(const layout::AnchoredLine& line, lexical::AnchorKind kind);
 // a comma or a sign: `(1, 2),`.
 bool small_number_row(const layout::AnchoredLine& line);
 
+// Several items of the enclosing bracket on one line, each a single name or
+// string: `'ASCII', 'BooleanIO', 'CharIO',` (a list of words wrapped to the
+// line, not the row of a table).
+bool word_list_row(const layout::AnchoredLine& line);
+
 // An annotation or parameter with `= default` after its type.
 bool has_default(const layout::AnchoredLine& line);
 

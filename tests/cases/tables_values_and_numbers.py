@@ -20,6 +20,21 @@ DISTANCES = [
     (250, 0, 980),
     (1200, 980, 0),
 ]
+KEYWORDS = (
+    'ASCII', 'BooleanIO', 'CharIO', 'UnicharIO',
+    'CardinalIO', 'LongCardIO', 'IntegerIO', 'RealIO',
+    'LongRealIO', 'BCDIO', 'LongBCDIO', 'CardMath',
+)
+NAMES = [
+    alpha, b, c,
+    d, epsilon, f,
+    g, h, iota,
+]
+CELLS = [
+    'a', 1, 'x',
+    'bbb', 22, 'y',
+    'cc', 333, 'zz',
+]
 # output
 def as_dict(self):
     return {
@@ -41,4 +56,19 @@ DISTANCES = [
     (0,    250, 1200),
     (250,  0,   980),
     (1200, 980, 0),
+]
+KEYWORDS = (
+    'ASCII', 'BooleanIO', 'CharIO', 'UnicharIO',
+    'CardinalIO', 'LongCardIO', 'IntegerIO', 'RealIO',
+    'LongRealIO', 'BCDIO', 'LongBCDIO', 'CardMath',
+)
+NAMES = [
+    alpha, b, c,
+    d, epsilon, f,
+    g, h, iota,
+]
+CELLS = [
+    'a',   1,   'x',
+    'bbb', 22,  'y',
+    'cc',  333, 'zz',
 ]
