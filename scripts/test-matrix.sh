@@ -69,6 +69,10 @@ build_target() {
     if [ ! -x "$venv/bin/python" ]; then
         "$interp" -m venv "$venv" || return 1
         "$venv/bin/python" -m pip install --quiet --upgrade pip || return 1
+    elif ! "$venv/bin/python" -m pip --version >/dev/null 2>&1; then
+        # `make demo` makes .venv without pip.
+        "$venv/bin/python" -m ensurepip --default-pip >/dev/null || return 1
+        "$venv/bin/python" -m pip install --quiet --upgrade pip || return 1
     fi
     "$venv/bin/python" -m pip install --quiet ".[test]" "${extra[@]}" || return 1
     if [ "$target" = unsigned ]; then
