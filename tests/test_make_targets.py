@@ -30,8 +30,17 @@ def planned_installs(target: str, tmp_path: Path) -> list:
     installs = []
     for line in plan.splitlines():
         words = shlex.split(line)
-        if words[1:4] == ["-m", "pip", "install"]:
-            installs.append(words[4:])
+        for k in range(1, len(words)):
+            # `python -m pip install ...`, or `$pip install ...` (the demo's
+            # pip, chosen in the same line).
+            if words[k] == "install" and words[k - 1] in ("pip", "$pip"):
+                args = []
+                for word in words[k + 1:]:
+                    if word in ("&&", ";", "||"):
+                        break
+                    args.append(word)
+                if args != ["--quiet", "--upgrade", "pip"]:  # a current pip first
+                    installs.append(args)
     return installs
 
 
