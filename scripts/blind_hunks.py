@@ -2,7 +2,7 @@
 
     python scripts/blind_hunks.py draw --corpus build/corpora/stdlib --count 30 --seed 1 \\
         --out build/blind/RUN [--style pep8] [--zorbel-args "--line-length 100"] [--python PATH]
-    python scripts/blind_hunks.py score --run build/blind/RUN --verdicts FILE
+    python scripts/blind_hunks.py score --run build/blind/RUN --verdicts FILE [FILE ...]
     python scripts/blind_hunks.py count --corpus DIR [--style pep8] [--python PATH]
 
 `draw` runs `PYTHON -I -X utf8 -m zorbel --diff` (PYTHON: --python, by
@@ -27,7 +27,8 @@ ones to it. In OUT it writes:
 
 `score` reads the verdict lines `N: A|B|same - reason` and prints how many
 hunks the aligned version won, tied and lost, and the reasons of the lost
-ones. `count` prints the changed files, hunks and lines of a corpus.
+ones; given the files of several reviewers of one run (a panel), it scores
+each, then the outcome most of them gave per hunk. `count` prints the changed files, hunks and lines of a corpus.
 """
 
 from __future__ import annotations
@@ -546,11 +547,28 @@ def tally(key: dict, verdicts: Dict[int, Tuple[str, str]]) -> dict:
     return result
 
 
-def score(args: argparse.Namespace) -> None:
-    with open(os.path.join(args.run, "key.json"), encoding="utf-8") as f:
-        key = json.load(f)
-    with open(args.verdicts, encoding="utf-8") as f:
-        verdicts, unread = parse_verdicts(f.read())
+def majority(
+    key: dict, panel: Sequence[Dict[int, Tuple[str, str]]]
+) -> Dict[int, Tuple[str, str]]:
+    """Per hunk, the outcome most reviewers of a panel gave, as a verdict
+    (the aligned letter, the other one, or "same"); a hunk on which no
+    outcome has more votes than every other is "same"."""
+    verdicts: Dict[int, Tuple[str, str]] = {}
+    for hunk in key["hunks"]:
+        number, aligned = hunk["number"], hunk["aligned"]
+        other = "B" if aligned == "A" else "A"
+        votes = [v[number][0] for v in panel if number in v]
+        if not votes:
+            continue
+        counts = {word: votes.count(word) for word in (aligned, other, "same")}
+        top = max(counts.values())
+        leaders = [word for word, n in counts.items() if n == top]
+        reasons = "; ".join(v[number][1] for v in panel if number in v and v[number][0] == leaders[0])
+        verdicts[number] = (leaders[0] if len(leaders) == 1 else "same", reasons)
+    return verdicts
+
+
+def print_tally(key: dict, verdicts: Dict[int, Tuple[str, str]], unread: Sequence[str]) -> None:
     result = tally(key, verdicts)
     total = len(key["hunks"])
     print(f"hunks: {total}")
@@ -569,6 +587,24 @@ def score(args: argparse.Namespace) -> None:
         print("\nworse:")
         for number, path, tags, reason in result["worse_hunks"]:
             print(f"  {number} ({path}; {', '.join(tags)}): {reason}")
+
+
+def score(args: argparse.Namespace) -> None:
+    with open(os.path.join(args.run, "key.json"), encoding="utf-8") as f:
+        key = json.load(f)
+    panel = []
+    for path in args.verdicts:
+        with open(path, encoding="utf-8") as f:
+            verdicts, unread = parse_verdicts(f.read())
+        if len(args.verdicts) > 1:
+            print(f"== {path}")
+        print_tally(key, verdicts, unread)
+        panel.append(verdicts)
+        if len(args.verdicts) > 1:
+            print()
+    if len(panel) > 1:
+        print(f"== majority of {len(panel)} reviewers")
+        print_tally(key, majority(key, panel), [])
 
 
 def main(argv: Optional[Sequence[str]] = None) -> None:
@@ -610,7 +646,12 @@ def main(argv: Optional[Sequence[str]] = None) -> None:
 
     p = commands.add_parser("score", help="count the verdicts of a run")
     p.add_argument("--run", required=True)
-    p.add_argument("--verdicts", required=True)
+    p.add_argument(
+        "--verdicts",
+        required=True,
+        nargs="+",
+        help="one reviewer's verdict file, or several: each is scored, then their majority",
+    )
     p.set_defaults(handler=score)
 
     p = commands.add_parser("count", help="the changed hunks of a corpus")

@@ -310,6 +310,28 @@ def test_a_score_counts_wins_ties_and_losses_with_the_lost_reasons(tmp_path, cap
     assert "lines not read as verdicts: 1" in printed
 
 
+def test_a_panel_is_scored_reviewer_by_reviewer_then_by_majority(tmp_path, capsys):
+    run = tmp_path / "run"
+    run.mkdir()
+    key = {"hunks": [{"number": n, "aligned": "A", "path": "a.py", "tags": []} for n in (1, 2, 3)]}
+    (run / "key.json").write_text(json.dumps(key))
+    panel = ["1: A — x\n2: B — y\n3: A — z\n", "1: A — x\n2: B — y\n3: B — w\n",
+             "1: B — x\n2: same — y\n3: same — v\n"]
+    files = []
+    for k, text in enumerate(panel):
+        files.append(tmp_path / f"v{k}.txt")
+        files[-1].write_text(text)
+    bh.main(["score", "--run", str(run), "--verdicts", *map(str, files)])
+    printed = capsys.readouterr().out
+    *_, together = printed.split("== majority of 3 reviewers")
+    # Hunk 1: two of three for the aligned version; hunk 2: two against;
+    # hunk 3: one vote each, a tie.
+    assert "zorbel better: 1" in together
+    assert "same:          1" in together
+    assert "zorbel worse:  1" in together
+    assert printed.count("hunks: 3") == 4
+
+
 # ---------------------------------------------------------------------------
 # Tags: what a hunk changed
 
