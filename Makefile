@@ -40,8 +40,8 @@ install: $(PIP_UPGRADED)
 # none of the test tools, and a quicker build of the core in a build folder
 # of its own: -O1, no link-time optimisation (and no test for it), the core's
 # sources in one unit compiled beside the binding (the binding alone is the
-# longest compile). `make install` and every target
-# that depends on it put the release build back.
+# longest compile). `make install` and every target that depends on it put
+# the release build back.
 DEMO_BUILD := --config-settings=build-dir=build/demo \
               --config-settings=cmake.build-type=RelWithDebInfo \
               "--config-settings=cmake.define.CMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \

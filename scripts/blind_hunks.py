@@ -28,7 +28,8 @@ ones to it. In OUT it writes:
 `score` reads the verdict lines `N: A|B|same - reason` and prints how many
 hunks the aligned version won, tied and lost, and the reasons of the lost
 ones; given the files of several reviewers of one run (a panel), it scores
-each, then the outcome most of them gave per hunk. `count` prints the changed files, hunks and lines of a corpus.
+each, then the outcome most of them gave per hunk. `count` prints the
+changed files, hunks and lines of a corpus.
 """
 
 from __future__ import annotations

@@ -228,8 +228,9 @@ bool LineGrouper::section_allowed(std::size_t s, std::size_t e, std::size_t at) 
         if (p.keep_gaps && op.data() != nullptr && op.empty()) return false;
         repeats += repeats_key(line, kind) ? 1 : 0;
         small_rows += kind == lexical::AnchorKind::Row && small_number_row(line) ? 1 : 0;
+        // A row with no callee holds several items of the enclosing bracket.
         if (!p.word_lists && kind == lexical::AnchorKind::Row && group_[k].anchors.callee.empty() &&
-            group_[k].brackets.depth > 0 && word_list_row(line)) {
+            word_list_row(line)) {
             return false;
         }
         const bool typed = kind == lexical::AnchorKind::Annotation ||

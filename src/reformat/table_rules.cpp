@@ -73,19 +73,15 @@ bool small_number_row(const layout::AnchoredLine& line) {
 bool word_list_row(const layout::AnchoredLine& line) {
     std::size_t end = line.code_end;
     if (end > 0 && line.tokens[end - 1] == ",") --end;
-    std::size_t from = 0;
+    // Each cell is one token: the one before each anchor's comma, and the
+    // last one before the end.
     for (std::size_t j = 0; j <= line.anchor_count; ++j) {
-        // Each cell: one token before its comma (the last one before the end).
+        const std::size_t from = j == 0 ? 0 : line.anchors[j - 1];
         const std::size_t to = j < line.anchor_count ? line.anchors[j] - 1 : end;
         if (to != from + 1) return false;
         const std::string_view t = line.tokens[from];
-        if (t.empty() || lexical::is_digit(static_cast<unsigned char>(t[0])) || t[0] == '.' ||
-            is_opening(t) || is_closing(t)) {
-            return false;
-        }
-        if (!is_name(t) && t.back() != '"' && t.back() != '\'') return false;
-        if (j < line.anchor_count && line.tokens[to] != ",") return false;
-        from = to + 1;
+        const bool string = !t.empty() && (t.back() == '"' || t.back() == '\'');
+        if (!is_name(t) && !string) return false;
     }
     return true;
 }
